@@ -1,0 +1,4 @@
+#include "editor.h"
+
+void DrawBoneList(int) {}
+int BoneScreen(void) { return -1; }

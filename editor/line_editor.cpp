@@ -1,0 +1,3 @@
+#include "editor.h"
+
+int EditLine(int, int, int) { return -1; }

@@ -1,0 +1,3 @@
+#include "editor.h"
+
+int OptionScreen(void) { return -1; }

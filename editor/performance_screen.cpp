@@ -1,0 +1,3 @@
+#include "editor.h"
+
+int PerformanceScreen(void) { return -1; }

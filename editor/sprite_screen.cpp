@@ -1,0 +1,3 @@
+#include "editor.h"
+
+int SpriteScreen(void) { return -1; }

@@ -1,0 +1,3 @@
+#include "editor.h"
+
+int WeaponScreen(void) { return -1; }

@@ -1,0 +1,11 @@
+// Control of the headless replay backend, for its runner and for tests.
+#pragma once
+#include <stdint.h>
+#include <string>
+
+// Parses a script; on a broken line returns false with "line N: why" in error.
+bool ReplayLoadScript(const std::string& text, std::string* error);
+void ReplaySetVBlankAvailable(bool available); // false: presents never wait (--no-vblank)
+void ReplaySetClockStart(uint32_t ms);
+// True when the runner closed the window itself, 60 virtual seconds after the last line.
+bool ReplayClosedByRunner(void);

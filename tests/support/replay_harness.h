@@ -1,0 +1,35 @@
+// Running the headless editor on a script in a fresh folder, and reading what
+// it left behind: screenshots, written files, its exit status.
+#pragma once
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+struct ReplayResult {
+    int status = -1;        // the runner's exit status (255 for an editor result of -1)
+    std::string errorText;  // what it wrote on stderr
+};
+
+// A new empty folder for one test under the build's test folder.
+std::string MakeTestDir(const std::string& name);
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path); // empty when missing
+bool FileExists(const std::string& path);
+
+// Runs as-editor-replay in dir on the script text; options go before the script name
+// (for instance "--no-vblank --clock-start 4294967000").
+ReplayResult RunReplay(const std::string& dir, const std::string& script,
+                       const std::string& options = "");
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels; // 0x00RRGGBB, rows top first
+    uint32_t At(int x, int y) const { return pixels[y * width + x] & 0xFFFFFF; }
+};
+bool LoadShot(const std::string& path, Shot& shot);
+
+// A 24-bit BMP fixture from 0x00RRGGBB pixels, rows top first.
+void WriteBmp24(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels);
+
+// The sample suit (sample/DEFAULT.csv and DEFAULT.bmp) copied into dir.
+void CopySample(const std::string& dir);
