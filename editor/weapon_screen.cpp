@@ -1,3 +1,116 @@
+// The weapons screen: each mount's weapon type and hidden flag, with help for
+// the type under the pointer and the suit walking with that mount's gun.
 #include "editor.h"
+#include "platform.h"
 
-int WeaponScreen(void) { return -1; }
+enum {
+    PANEL_RIGHT = 100,
+    PANEL_BOTTOM = 240,
+    TITLE_X = 10,
+    TITLE_Y = 10,
+    LABEL_X = 10,
+    TYPE_X = 70,
+    FLAG_X = 210,
+    FIRST_ROW_Y = 30,
+    ROW_HEIGHT = 10,
+    EXIT_ROW = 5,
+    CLICK_BOTTOM_Y = 89,
+    FLAG_COLUMN_X = 200,
+    HELP_X = 30,
+    HELP_Y = 100,
+    PREVIEW_X = 128,
+    PREVIEW_Y = 230,
+    WALKING_FIRST_POSE = 1,
+    PASSES_PER_POSE = 10,
+    WALKING_PASSES = 40,
+};
+
+static const char* const MOUNT_LABELS[MOUNT_COUNT] = {
+    "武器設定１", "武器設定２", "武器設定３", "武器設定４", "武器設定５",
+};
+
+struct WeaponHelp {
+    const char* firstLine;
+    const char* secondLine; // null for a one-line help
+};
+static const WeaponHelp WEAPON_HELP[WEAPON_TYPE_COUNT] = {
+    {"弾数制限ナシの武器", nullptr},
+    {"近距離専用。連射がきかない", nullptr},
+    {"誘導性能を持ったバズーカ弾のような感じ。", "弾数制限あり"},
+    {"貫通兵器。", "弾数制限はないが連続使用するとオーバーヒートする。"},
+    {"超破壊力の火炎弾。隠し武器設定推奨。", nullptr},
+    {"３方向に同時に射出するバルカン。", "連射性能はバルカンより劣る。"},
+    {"火炎放射器", nullptr},
+    {"前方に転がり爆発。爆風にも当たり判定あり", nullptr},
+    {"上空に飛び破裂。破裂後のチャフに当たり判定あり", nullptr},
+    {"溜め打ちするミサイル。", "誘導性能が良いが遅い。強いので隠し武器推奨"},
+    {"最大４つのターゲットまで同時にロックオンし、", "直線追尾するレーザー。"},
+    {"連射可能な貫通レーザー弾。", nullptr},
+    {"時限式の空中機雷", nullptr},
+    {"攻撃範囲の広い振り下ろし型のパンチ", nullptr},
+};
+
+static bool KnownWeaponType(int32_t type) {
+    return type >= 0 && type < WEAPON_TYPE_COUNT;
+}
+
+static void DrawMountRows(void) {
+    for (int mount = 0; mount < MOUNT_COUNT; mount++) {
+        const int32_t* weapon = DefinitionTable[SECTION_WEAPONS][mount];
+        int rowY = FIRST_ROW_Y + ROW_HEIGHT * mount;
+        int32_t type = weapon[MOUNT_TYPE];
+        GfxPrintAt(LABEL_X, rowY, ImageTable[COLOUR_WHITE], "%s", MOUNT_LABELS[mount]);
+        GfxPrintAt(TYPE_X, rowY, ImageTable[COLOUR_WHITE], "%s", KnownWeaponType(type) ? WeaponTypeNames[type] : "");
+        GfxPrintAt(FLAG_X, rowY, ImageTable[COLOUR_WHITE], "%s", weapon[MOUNT_HIDDEN] == 0 ? "通常" : "隠し");
+    }
+}
+
+static void DrawHelpAndPreview(int mount, int counter) {
+    int32_t type = DefinitionTable[SECTION_WEAPONS][mount][MOUNT_TYPE];
+    if (!KnownWeaponType(type)) return;
+    const WeaponHelp& help = WEAPON_HELP[type];
+    GfxPrintAt(HELP_X, HELP_Y, ImageTable[COLOUR_YELLOW], "%s", help.firstLine);
+    if (help.secondLine) GfxPrintAt(HELP_X, HELP_Y + ROW_HEIGHT, ImageTable[COLOUR_YELLOW], "%s", help.secondLine);
+    DrawSuit(PREVIEW_X, PREVIEW_Y, counter / PASSES_PER_POSE + WALKING_FIRST_POSE, mount);
+}
+
+// A click left of the flag column steps the type, on it toggles the flag.
+static void ChangeMount(int mount, int x) {
+    int32_t* weapon = DefinitionTable[SECTION_WEAPONS][mount];
+    if (x >= FLAG_COLUMN_X)
+        weapon[MOUNT_HIDDEN] = (int32_t)(1u - (uint32_t)weapon[MOUNT_HIDDEN]);
+    else
+        weapon[MOUNT_TYPE] = (int32_t)((uint32_t)weapon[MOUNT_TYPE] + 1u) % WEAPON_TYPE_COUNT;
+}
+
+int WeaponScreen(void) {
+    int counter = 0;
+    while (RunFlag != 0) {
+        counter = (counter + 1) % WALKING_PASSES;
+        GfxClearTarget();
+        GfxRect(0, 0, PANEL_RIGHT, PANEL_BOTTOM, ImageTable[COLOUR_NEAR_BLACK], 1);
+        GfxPrintAt(TITLE_X, TITLE_Y, ImageTable[COLOUR_BLUE], "%s", "武器設定");
+        DrawMountRows();
+        GfxPrintAt(LABEL_X, FIRST_ROW_Y + ROW_HEIGHT * EXIT_ROW, ImageTable[COLOUR_RED], "%s", "EXIT");
+
+        int x, y;
+        InputGetMousePos(&x, &y);
+        int row = (int)(((int64_t)y - FIRST_ROW_Y) / ROW_HEIGHT);
+        if (row >= 0 && row < MOUNT_COUNT) DrawHelpAndPreview(row, counter);
+
+        FrameStep();
+        KeyboardStep();
+        int buttons = InputGetMouseButtons();
+        if (buttons & INPUT_MOUSE_RIGHT) return -1;
+        if ((buttons & INPUT_MOUSE_LEFT) && y >= FIRST_ROW_Y && y <= CLICK_BOTTOM_Y) {
+            if (row == EXIT_ROW) {
+                WaitForLeftRelease();
+                return -1;
+            }
+            ChangeMount(row, x);
+            WaitForLeftRelease();
+        }
+    }
+    WaitForLeftRelease();
+    return -1;
+}

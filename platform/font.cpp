@@ -1,0 +1,140 @@
+// The 10-pixel M+ bitmap fonts through FreeType, and Shift-JIS text laid out in them.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <stdint.h>
+#include <stdio.h>
+#include <stddef.h>
+#include <unordered_map>
+#include <vector>
+
+typedef void (*InkPlot)(int64_t x, int64_t y);
+int FontStart(void);
+void FontStop(void);
+void FontDrawText(int64_t x, int64_t y, const unsigned char* text, size_t length, InkPlot plot);
+
+enum FontKind { FONT_LATIN, FONT_JAPANESE, FONT_KANA, FONT_COUNT };
+
+static const char* const fontPaths[FONT_COUNT] = {
+    "/usr/share/fonts/X11/misc/mplus_f10r.pcf.gz",
+    "/usr/share/fonts/X11/misc/mplus_j10r.pcf.gz",
+    "/usr/share/fonts/X11/misc/mplus_j10r-jisx0201.pcf.gz",
+};
+
+enum { TEXT_BASELINE = 9, SINGLE_BYTE_ADVANCE = 6, DOUBLE_BYTE_ADVANCE = 11 };
+
+struct Glyph {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<unsigned char> ink; // one byte a pixel, rows top first
+};
+
+static FT_Library library;
+static FT_Face faces[FONT_COUNT];
+static std::unordered_map<uint32_t, Glyph> glyphCache[FONT_COUNT];
+
+static bool OpenFace(int kind)
+{
+    FT_Face face;
+    if (FT_New_Face(library, fontPaths[kind], 0, &face) != 0) return false;
+    if (face->num_charmaps < 1 || face->num_fixed_sizes < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0 ||
+        FT_Select_Size(face, 0) != 0) {
+        FT_Done_Face(face);
+        return false;
+    }
+    faces[kind] = face;
+    return true;
+}
+
+int FontStart(void)
+{
+    if (library) return 0;
+    if (FT_Init_FreeType(&library) != 0) {
+        library = nullptr;
+        fprintf(stderr, "cannot start FreeType for the screen fonts\n");
+        return -1;
+    }
+    for (int kind = 0; kind < FONT_COUNT; kind++) {
+        if (!OpenFace(kind)) {
+            fprintf(stderr, "cannot open the font %s: install the Debian package xfonts-mplus\n", fontPaths[kind]);
+            FontStop();
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void FontStop(void)
+{
+    for (int kind = 0; kind < FONT_COUNT; kind++) {
+        if (faces[kind]) FT_Done_Face(faces[kind]);
+        faces[kind] = nullptr;
+        glyphCache[kind].clear();
+    }
+    if (library) FT_Done_FreeType(library);
+    library = nullptr;
+}
+
+// A glyph the font lacks stays empty: a blank cell.
+static const Glyph& FindGlyph(int kind, uint32_t code)
+{
+    auto found = glyphCache[kind].find(code);
+    if (found != glyphCache[kind].end()) return found->second;
+    Glyph& glyph = glyphCache[kind][code];
+    FT_Face face = faces[kind];
+    FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0)
+        return glyph;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return glyph;
+    glyph.left = face->glyph->bitmap_left;
+    glyph.top = face->glyph->bitmap_top;
+    glyph.width = (int)bitmap.width;
+    glyph.height = (int)bitmap.rows;
+    glyph.ink.resize((size_t)glyph.width * glyph.height);
+    for (int row = 0; row < glyph.height; row++) {
+        const unsigned char* bits = bitmap.buffer + (ptrdiff_t)row * bitmap.pitch;
+        for (int column = 0; column < glyph.width; column++)
+            glyph.ink[(size_t)row * glyph.width + column] = (bits[column >> 3] >> (7 - (column & 7))) & 1;
+    }
+    return glyph;
+}
+
+static void DrawGlyph(int64_t x, int64_t y, int kind, uint32_t code, InkPlot plot)
+{
+    const Glyph& glyph = FindGlyph(kind, code);
+    for (int row = 0; row < glyph.height; row++)
+        for (int column = 0; column < glyph.width; column++)
+            if (glyph.ink[(size_t)row * glyph.width + column])
+                plot(x + glyph.left + column, y + TEXT_BASELINE - glyph.top + row);
+}
+
+static bool IsLeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// JIS X 0208 row and cell (0x2121-0x7E7E) of a Shift-JIS pair, or 0 when the trail byte is invalid.
+static uint32_t ShiftJisToJis(unsigned char lead, unsigned char trail)
+{
+    if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return 0;
+    uint32_t rowPair = (uint32_t)lead - (lead <= 0x9F ? 0x70 : 0xB0);
+    if (trail >= 0x9F) return ((rowPair * 2) << 8) | (uint32_t)(trail - 0x7E);
+    return ((rowPair * 2 - 1) << 8) | (uint32_t)(trail - (trail >= 0x80 ? 0x20 : 0x1F));
+}
+
+void FontDrawText(int64_t x, int64_t y, const unsigned char* text, size_t length, InkPlot plot)
+{
+    for (size_t i = 0; i < length;) {
+        unsigned char byte = text[i];
+        if (IsLeadByte(byte) && i + 1 < length) {
+            uint32_t jis = ShiftJisToJis(byte, text[i + 1]);
+            if (jis) DrawGlyph(x, y, FONT_JAPANESE, jis, plot);
+            x += DOUBLE_BYTE_ADVANCE;
+            i += 2;
+            continue;
+        }
+        if (byte >= 0x20 && byte <= 0x7E) DrawGlyph(x, y, FONT_LATIN, byte, plot);
+        if (byte >= 0xA1 && byte <= 0xDF) DrawGlyph(x, y, FONT_KANA, byte, plot);
+        x += SINGLE_BYTE_ADVANCE;
+        i++;
+    }
+}

@@ -1,0 +1,405 @@
+// The software renderer behind every Gfx call: two 320x240 XRGB8888 screens,
+// images as views of shared pixel blocks, and text in the bitmap fonts.
+#include "renderer.h"
+
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <limits.h>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "image_file.h"
+#include "platform.h"
+
+typedef void (*InkPlot)(int64_t x, int64_t y);
+int FontStart(void);
+void FontStop(void);
+void FontDrawText(int64_t x, int64_t y, const unsigned char* text, size_t length, InkPlot plot);
+
+enum { PRINT_BUFFER_BYTES = 1024, MAX_OPACITY = 255 };
+
+// Pixels of a loaded image: 0xFF000000 | rgb, or the bare rgb where the colour key was matched.
+static const uint32_t OPAQUE_MARK = 0xFF000000u;
+
+struct PixelBlock {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+struct ImageView {
+    std::shared_ptr<const PixelBlock> block;
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+static uint32_t backScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
+static uint32_t visibleScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
+static uint32_t* target = backScreen;
+static uint64_t visibleVersion;
+
+static ColourFormat colourFormat = COLOUR_RGB565;
+static bool blending;
+static uint32_t opacity = MAX_OPACITY;
+static bool colourKeySet;
+static uint32_t colourKey;
+static int textSize = 10;
+static void (*restoreRoutine)(void);
+
+static std::map<int, ImageView> images;
+static int nextImageHandle = 1;
+
+// The colour of the shape or text being drawn, as XRGB8888.
+static uint32_t penColour;
+
+int RendererStart(void) { return FontStart(); }
+
+void RendererStop(void)
+{
+    images.clear();
+    FontStop();
+}
+
+void RendererSetColourFormat(ColourFormat format) { colourFormat = format; }
+ColourFormat RendererColourFormat(void) { return colourFormat; }
+void RendererResetTarget(void) { target = backScreen; }
+
+void RendererRunRestore(void)
+{
+    if (restoreRoutine) restoreRoutine();
+}
+
+const uint32_t* RendererVisiblePixels(void) { return visibleScreen; }
+uint64_t RendererVisibleVersion(void) { return visibleVersion; }
+
+const uint32_t* RendererTargetPixels(int which)
+{
+    if (which == GFX_BACK_SCREEN) return backScreen;
+    if (which == GFX_VISIBLE_SCREEN) return visibleScreen;
+    return nullptr;
+}
+
+// ---- pixels ----------------------------------------------------------------
+
+static void NoteDrawing(void)
+{
+    if (target == visibleScreen) visibleVersion++;
+}
+
+// A colour is read by the format in force now, whatever format it was made in.
+static void BeginPen(int colour)
+{
+    NoteDrawing();
+    uint32_t packed = (uint32_t)colour;
+    if (colourFormat == COLOUR_XRGB8888) {
+        penColour = packed & 0xFFFFFF;
+        return;
+    }
+    uint32_t r = (packed >> 11) & 31, g = (packed >> 5) & 63, b = packed & 31;
+    penColour = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+static uint32_t BlendChannel(uint32_t source, uint32_t destination, int shift)
+{
+    uint32_t s = (source >> shift) & 255, d = (destination >> shift) & 255;
+    return ((s * opacity + d * (MAX_OPACITY - opacity)) / MAX_OPACITY) << shift;
+}
+
+static void WritePixel(int64_t x, int64_t y, uint32_t rgb)
+{
+    uint32_t* pixel = &target[y * SCREEN_WIDTH + x];
+    if (!blending) {
+        *pixel = rgb & 0xFFFFFF;
+        return;
+    }
+    *pixel = BlendChannel(rgb, *pixel, 16) | BlendChannel(rgb, *pixel, 8) | BlendChannel(rgb, *pixel, 0);
+}
+
+static void PlotPen(int64_t x, int64_t y)
+{
+    if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT) WritePixel(x, y, penColour);
+}
+
+// Fills left <= x < right, top <= y < bottom in the pen colour, clipped.
+static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, SCREEN_WIDTH);
+    bottom = std::min<int64_t>(bottom, SCREEN_HEIGHT);
+    for (int64_t y = top; y < bottom; y++)
+        for (int64_t x = left; x < right; x++) WritePixel(x, y, penColour);
+}
+
+// ---- state -----------------------------------------------------------------
+
+// The screen is always 320x240; the backend sets the colour format.
+void GfxSetScreenMode(int, int, int, int) {}
+
+void GfxSetRestoreHandler(void (*routine)(void)) { restoreRoutine = routine; }
+void GfxSetTextSize(int size) { textSize = size; }
+
+void GfxSetColourKey(int r, int g, int b)
+{
+    colourKeySet = true;
+    colourKey = (uint32_t)std::clamp(r, 0, 255) << 16 | (uint32_t)std::clamp(g, 0, 255) << 8 |
+                (uint32_t)std::clamp(b, 0, 255);
+}
+
+void GfxSelectTarget(int which)
+{
+    if (which == GFX_BACK_SCREEN) target = backScreen;
+    if (which == GFX_VISIBLE_SCREEN) target = visibleScreen;
+}
+
+int GfxMakeColour(int r, int g, int b)
+{
+    uint32_t red = (uint32_t)std::clamp(r, 0, 255), green = (uint32_t)std::clamp(g, 0, 255),
+             blue = (uint32_t)std::clamp(b, 0, 255);
+    if (colourFormat == COLOUR_XRGB8888) return (int)(red << 16 | green << 8 | blue);
+    return (int)((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
+}
+
+void GfxSetBlending(int mode, int parameter)
+{
+    blending = mode == 1;
+    opacity = (uint32_t)std::clamp(parameter, 0, (int)MAX_OPACITY);
+}
+
+void GfxClearTarget(void)
+{
+    NoteDrawing();
+    memset(target, 0, sizeof backScreen);
+}
+
+void GfxPresent(void)
+{
+    memcpy(visibleScreen, backScreen, sizeof backScreen);
+    visibleVersion++;
+    BackendPresent();
+}
+
+// ---- shapes ----------------------------------------------------------------
+
+void GfxRect(int x1, int y1, int x2, int y2, int colour, int filled)
+{
+    BeginPen(colour);
+    int64_t left = std::min(x1, x2), right = std::max(x1, x2);
+    int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+    if (left == right || top == bottom) return;
+    if (filled) {
+        FillPen(left, top, right, bottom);
+        return;
+    }
+    // Each border pixel once, so that a blended outline is even.
+    FillPen(left, top, right, top + 1);
+    if (bottom - top > 1) FillPen(left, bottom - 1, right, bottom);
+    if (bottom - top > 2) {
+        FillPen(left, top + 1, left + 1, bottom - 1);
+        if (right - left > 1) FillPen(right - 1, top + 1, right, bottom - 1);
+    }
+}
+
+static int64_t FloorDivide(__int128 numerator, __int128 denominator)
+{
+    __int128 quotient = numerator / denominator;
+    if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) quotient--;
+    return (int64_t)quotient;
+}
+
+// Steps i = 0 .. steps-1 along the major axis; the minor coordinate is rounded half up.
+static int64_t MinorAt(int64_t start, int64_t delta, int64_t steps, int64_t i)
+{
+    return start + FloorDivide((__int128)2 * i * delta + steps, (__int128)2 * steps);
+}
+
+// Each step's pixel is a thickness x thickness square. For every screen column
+// (row, for steep lines) the squares that cover it form one span, since the
+// minor coordinate moves by at most one a step; so every pixel is drawn once
+// and only the screen is walked.
+void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness)
+{
+    BeginPen(colour);
+    int64_t dx = (int64_t)x2 - x1, dy = (int64_t)y2 - y1;
+    if (dx == 0 && dy == 0) return;
+    bool xMajor = llabs(dx) >= llabs(dy);
+    int64_t majorStart = xMajor ? x1 : y1, minorStart = xMajor ? y1 : x1;
+    int64_t majorDelta = xMajor ? dx : dy, minorDelta = xMajor ? dy : dx;
+    int64_t majorLimit = xMajor ? SCREEN_WIDTH : SCREEN_HEIGHT, minorLimit = xMajor ? SCREEN_HEIGHT : SCREEN_WIDTH;
+    int64_t steps = llabs(majorDelta);
+    int64_t size = std::max(thickness, 1);
+    int64_t before = (size - 1) / 2, after = size - 1 - before;
+    for (int64_t major = 0; major < majorLimit; major++) {
+        int64_t first, last;
+        if (majorDelta > 0) {
+            first = major - after - majorStart;
+            last = major + before - majorStart;
+        } else {
+            first = majorStart - major - before;
+            last = majorStart - major + after;
+        }
+        first = std::max<int64_t>(first, 0);
+        last = std::min<int64_t>(last, steps - 1);
+        if (first > last) continue;
+        int64_t minorA = MinorAt(minorStart, minorDelta, steps, first);
+        int64_t minorB = MinorAt(minorStart, minorDelta, steps, last);
+        int64_t low = std::max<int64_t>(std::min(minorA, minorB) - before, 0);
+        int64_t high = std::min<int64_t>(std::max(minorA, minorB) + after, minorLimit - 1);
+        for (int64_t minor = low; minor <= high; minor++) {
+            if (xMajor)
+                WritePixel(major, minor, penColour);
+            else
+                WritePixel(minor, major, penColour);
+        }
+    }
+}
+
+// ---- text ------------------------------------------------------------------
+
+void GfxPrintAt(int x, int y, int colour, const char* format, ...)
+{
+    char text[PRINT_BUFFER_BYTES];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (length <= 0) return;
+    BeginPen(colour);
+    FontDrawText(x, y, (const unsigned char*)text, std::min<size_t>((size_t)length, sizeof text - 1), PlotPen);
+}
+
+// ---- images ----------------------------------------------------------------
+
+static const ImageView* FindImage(int handle)
+{
+    auto found = images.find(handle);
+    return found == images.end() ? nullptr : &found->second;
+}
+
+static int AddImage(const ImageView& view)
+{
+    if (nextImageHandle == INT_MAX) return -1;
+    int handle = nextImageHandle++;
+    images[handle] = view;
+    return handle;
+}
+
+int GfxLoadImage(const char* fileName, int)
+{
+    ImagePixels file;
+    if (!ImageFileLoad(fileName, file)) return -1;
+    auto block = std::make_shared<PixelBlock>();
+    block->width = file.width;
+    block->height = file.height;
+    block->pixels.resize(file.argb.size());
+    for (size_t i = 0; i < file.argb.size(); i++) {
+        uint32_t rgb = file.argb[i] & 0xFFFFFF;
+        block->pixels[i] = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
+    }
+    ImageView view;
+    view.block = block;
+    view.width = file.width;
+    view.height = file.height;
+    return AddImage(view);
+}
+
+int GfxCutImage(int x, int y, int width, int height, int source)
+{
+    const ImageView* from = FindImage(source);
+    if (!from || x < 0 || y < 0 || x >= from->width || y >= from->height) return -1;
+    ImageView view;
+    view.block = from->block;
+    if (width > 0 && height > 0) {
+        view.left = from->left + x;
+        view.top = from->top + y;
+        view.width = std::min(width, from->width - x);
+        view.height = std::min(height, from->height - y);
+    }
+    return AddImage(view);
+}
+
+void GfxFreeAllImages(int logEach)
+{
+    if (logEach)
+        for (const auto& entry : images) fprintf(stderr, "image %d freed\n", entry.first);
+    images.clear();
+}
+
+// Images live in memory only: there is nothing to reload.
+void GfxReloadFileImages(void) {}
+
+static uint32_t ImagePixel(const ImageView& view, int64_t column, int64_t row)
+{
+    return view.block->pixels[(size_t)(view.top + row) * view.block->width + (size_t)(view.left + column)];
+}
+
+void GfxBlit(int x, int y, int image, int colourKeyOn)
+{
+    const ImageView* view = FindImage(image);
+    if (!view) return;
+    NoteDrawing();
+    int64_t firstColumn = std::max<int64_t>(0, -(int64_t)x);
+    int64_t lastColumn = std::min<int64_t>(view->width, SCREEN_WIDTH - (int64_t)x);
+    int64_t firstRow = std::max<int64_t>(0, -(int64_t)y);
+    int64_t lastRow = std::min<int64_t>(view->height, SCREEN_HEIGHT - (int64_t)y);
+    for (int64_t row = firstRow; row < lastRow; row++)
+        for (int64_t column = firstColumn; column < lastColumn; column++) {
+            uint32_t pixel = ImagePixel(*view, column, row);
+            if (colourKeyOn && !(pixel & OPAQUE_MARK)) continue;
+            WritePixel(x + column, y + row, pixel);
+        }
+}
+
+// Screen pixels [first, last) whose centres lie within low..high, clipped to the screen.
+static void CentreRange(double low, double high, int limit, int* first, int* last)
+{
+    if (!(low <= high) || !isfinite(low) || !isfinite(high)) {
+        *first = 0;
+        *last = limit;
+        return;
+    }
+    *first = (int)std::clamp(ceil(low - 0.5), 0.0, (double)limit);
+    *last = (int)std::clamp(floor(high - 0.5) + 1, 0.0, (double)limit);
+}
+
+void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
+                    int mirror)
+{
+    const ImageView* view = FindImage(image);
+    if (!view || view->width == 0 || view->height == 0 || !isfinite(scale) || !isfinite(angle) || scale == 0) return;
+    NoteDrawing();
+    double cosine = cos(angle), sine = sin(angle);
+    double cornersX[2] = {-(double)cx, (double)view->width - cx};
+    if (mirror) {
+        cornersX[0] = -cornersX[0];
+        cornersX[1] = -cornersX[1];
+    }
+    double cornersY[2] = {-(double)cy, (double)view->height - cy};
+    double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (double cornerX : cornersX)
+        for (double cornerY : cornersY) {
+            double screenX = x + scale * (cornerX * cosine - cornerY * sine);
+            double screenY = y + scale * (cornerX * sine + cornerY * cosine);
+            minX = std::min(minX, screenX);
+            maxX = std::max(maxX, screenX);
+            minY = std::min(minY, screenY);
+            maxY = std::max(maxY, screenY);
+        }
+    int firstX, lastX, firstY, lastY;
+    CentreRange(minX, maxX, SCREEN_WIDTH, &firstX, &lastX);
+    CentreRange(minY, maxY, SCREEN_HEIGHT, &firstY, &lastY);
+    for (int screenY = firstY; screenY < lastY; screenY++)
+        for (int screenX = firstX; screenX < lastX; screenX++) {
+            double offsetX = screenX + 0.5 - x, offsetY = screenY + 0.5 - y;
+            double localX = (offsetX * cosine + offsetY * sine) / scale;
+            double localY = (offsetY * cosine - offsetX * sine) / scale;
+            if (mirror) localX = -localX;
+            double column = floor(cx + localX), row = floor(cy + localY);
+            if (!(column >= 0 && column < view->width && row >= 0 && row < view->height)) continue;
+            uint32_t pixel = ImagePixel(*view, (int64_t)column, (int64_t)row);
+            if (transparent && !(pixel & OPAQUE_MARK)) continue;
+            WritePixel(screenX, screenY, pixel);
+        }
+}

@@ -1,0 +1,604 @@
+// The real backend: an SDL2 window showing the software renderer's visible
+// screen, keyboard and mouse input, the typed-character queue and the clocks.
+#include <SDL.h>
+#include <iconv.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "platform.h"
+#include "renderer.h"
+
+enum {
+    TITLE_SIZE = 256,
+    WINDOW_SCALE_MAX = 3,
+    DESKTOP_MARGIN = 64, // room left around the window for its frame and the desktop's panels
+    TYPED_QUEUE_SIZE = 256,
+    INPUT_POLL_MS = 10,
+    KEY_TABLE_SIZE = 256,
+};
+
+// Bytes the typed-character queue gets for keys that type no text.
+enum {
+    TYPED_BACKSPACE = 8,
+    TYPED_TAB = 9,
+    TYPED_ENTER = 13,
+    TYPED_DELETE = 16,
+    TYPED_ESCAPE = 27,
+    TYPED_RIGHT = 28,
+    TYPED_LEFT = 29,
+    TYPED_UP = 30,
+    TYPED_DOWN = 31,
+};
+
+struct KeyCode {
+    SDL_Scancode scancode;
+    unsigned char code;
+};
+
+// SDL scancodes to DirectInput keyboard codes.
+static const KeyCode KeyCodes[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01},
+    {SDL_SCANCODE_1, 0x02},
+    {SDL_SCANCODE_2, 0x03},
+    {SDL_SCANCODE_3, 0x04},
+    {SDL_SCANCODE_4, 0x05},
+    {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},
+    {SDL_SCANCODE_7, 0x08},
+    {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A},
+    {SDL_SCANCODE_0, 0x0B},
+    {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},
+    {SDL_SCANCODE_BACKSPACE, 0x0E},
+    {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10},
+    {SDL_SCANCODE_W, 0x11},
+    {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},
+    {SDL_SCANCODE_T, 0x14},
+    {SDL_SCANCODE_Y, 0x15},
+    {SDL_SCANCODE_U, 0x16},
+    {SDL_SCANCODE_I, 0x17},
+    {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_RETURN, 0x1C},
+    {SDL_SCANCODE_LCTRL, 0x1D},
+    {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},
+    {SDL_SCANCODE_D, 0x20},
+    {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22},
+    {SDL_SCANCODE_H, 0x23},
+    {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},
+    {SDL_SCANCODE_L, 0x26},
+    {SDL_SCANCODE_SEMICOLON, 0x27},
+    {SDL_SCANCODE_APOSTROPHE, 0x28},
+    {SDL_SCANCODE_GRAVE, 0x29},
+    {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},
+    {SDL_SCANCODE_Z, 0x2C},
+    {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E},
+    {SDL_SCANCODE_V, 0x2F},
+    {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31},
+    {SDL_SCANCODE_M, 0x32},
+    {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34},
+    {SDL_SCANCODE_SLASH, 0x35},
+    {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+    {SDL_SCANCODE_LALT, 0x38},
+    {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},
+    {SDL_SCANCODE_F1, 0x3B},
+    {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D},
+    {SDL_SCANCODE_F4, 0x3E},
+    {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40},
+    {SDL_SCANCODE_F7, 0x41},
+    {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43},
+    {SDL_SCANCODE_F10, 0x44},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_KP_7, 0x47},
+    {SDL_SCANCODE_KP_8, 0x48},
+    {SDL_SCANCODE_KP_9, 0x49},
+    {SDL_SCANCODE_KP_MINUS, 0x4A},
+    {SDL_SCANCODE_KP_4, 0x4B},
+    {SDL_SCANCODE_KP_5, 0x4C},
+    {SDL_SCANCODE_KP_6, 0x4D},
+    {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F},
+    {SDL_SCANCODE_KP_2, 0x50},
+    {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52},
+    {SDL_SCANCODE_KP_PERIOD, 0x53},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+    {SDL_SCANCODE_F11, 0x57},
+    {SDL_SCANCODE_F12, 0x58},
+    {SDL_SCANCODE_F13, 0x64},
+    {SDL_SCANCODE_F14, 0x65},
+    {SDL_SCANCODE_F15, 0x66},
+    {SDL_SCANCODE_INTERNATIONAL2, 0x70}, // katakana / hiragana
+    {SDL_SCANCODE_INTERNATIONAL1, 0x73}, // ro
+    {SDL_SCANCODE_INTERNATIONAL4, 0x79}, // henkan
+    {SDL_SCANCODE_INTERNATIONAL5, 0x7B}, // muhenkan
+    {SDL_SCANCODE_INTERNATIONAL3, 0x7D}, // yen
+    {SDL_SCANCODE_KP_EQUALS, 0x8D},
+    {SDL_SCANCODE_AUDIOPREV, 0x90},
+    {SDL_SCANCODE_AUDIONEXT, 0x99},
+    {SDL_SCANCODE_KP_ENTER, 0x9C},
+    {SDL_SCANCODE_RCTRL, 0x9D},
+    {SDL_SCANCODE_MUTE, 0xA0},
+    {SDL_SCANCODE_CALCULATOR, 0xA1},
+    {SDL_SCANCODE_AUDIOPLAY, 0xA2},
+    {SDL_SCANCODE_AUDIOSTOP, 0xA4},
+    {SDL_SCANCODE_VOLUMEDOWN, 0xAE},
+    {SDL_SCANCODE_VOLUMEUP, 0xB0},
+    {SDL_SCANCODE_AC_HOME, 0xB2},
+    {SDL_SCANCODE_KP_COMMA, 0xB3},
+    {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+    {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+    {SDL_SCANCODE_RALT, 0xB8},
+    {SDL_SCANCODE_PAUSE, 0xC5},
+    {SDL_SCANCODE_HOME, 0xC7},
+    {SDL_SCANCODE_UP, 0xC8},
+    {SDL_SCANCODE_PAGEUP, 0xC9},
+    {SDL_SCANCODE_LEFT, 0xCB},
+    {SDL_SCANCODE_RIGHT, 0xCD},
+    {SDL_SCANCODE_END, 0xCF},
+    {SDL_SCANCODE_DOWN, 0xD0},
+    {SDL_SCANCODE_PAGEDOWN, 0xD1},
+    {SDL_SCANCODE_INSERT, 0xD2},
+    {SDL_SCANCODE_DELETE, 0xD3},
+    {SDL_SCANCODE_LGUI, 0xDB},
+    {SDL_SCANCODE_RGUI, 0xDC},
+    {SDL_SCANCODE_APPLICATION, 0xDD},
+    {SDL_SCANCODE_POWER, 0xDE},
+    {SDL_SCANCODE_SLEEP, 0xDF},
+    {SDL_SCANCODE_AC_SEARCH, 0xE5},
+    {SDL_SCANCODE_AC_BOOKMARKS, 0xE6},
+    {SDL_SCANCODE_AC_REFRESH, 0xE7},
+    {SDL_SCANCODE_AC_STOP, 0xE8},
+    {SDL_SCANCODE_AC_FORWARD, 0xE9},
+    {SDL_SCANCODE_AC_BACK, 0xEA},
+    {SDL_SCANCODE_COMPUTER, 0xEB},
+    {SDL_SCANCODE_MAIL, 0xEC},
+    {SDL_SCANCODE_MEDIASELECT, 0xED},
+};
+
+struct TypedKey {
+    SDL_Scancode scancode;
+    unsigned char byte;
+};
+
+static const TypedKey TypedKeys[] = {
+    {SDL_SCANCODE_BACKSPACE, TYPED_BACKSPACE},
+    {SDL_SCANCODE_TAB, TYPED_TAB},
+    {SDL_SCANCODE_RETURN, TYPED_ENTER},
+    {SDL_SCANCODE_KP_ENTER, TYPED_ENTER},
+    {SDL_SCANCODE_ESCAPE, TYPED_ESCAPE},
+    {SDL_SCANCODE_DELETE, TYPED_DELETE},
+    {SDL_SCANCODE_RIGHT, TYPED_RIGHT},
+    {SDL_SCANCODE_LEFT, TYPED_LEFT},
+    {SDL_SCANCODE_UP, TYPED_UP},
+    {SDL_SCANCODE_DOWN, TYPED_DOWN},
+};
+
+static char WindowTitle[TITLE_SIZE];
+static SDL_Window* Window;
+static SDL_Renderer* Renderer;
+static SDL_Texture* ScreenTexture;
+static iconv_t TextToShiftJis = (iconv_t)-1;
+static int VBlankWanted = 1;
+static bool InWindow;
+static bool WindowClosed;
+static bool Minimised;
+static bool Focused = true;
+static bool WasInactive;
+static bool RestorePending;
+static uint64_t ShownVersion;
+
+// Keys and buttons: held now, and pressed since the last reading, so that a
+// press shorter than one pass is still seen once.
+static unsigned char KeyHeld[KEY_TABLE_SIZE];
+static unsigned char KeyPressedSinceRead[KEY_TABLE_SIZE];
+static int ButtonsHeld;
+static int ButtonsPressedSinceRead;
+static uint32_t PressCount;
+
+static unsigned char TypedQueue[TYPED_QUEUE_SIZE];
+static int TypedFirst;
+static int TypedCount;
+
+static void PresentVisible(void) {
+    if (!Renderer || !ScreenTexture) return;
+    SDL_UpdateTexture(ScreenTexture, NULL, RendererVisiblePixels(), SCREEN_WIDTH * (int)sizeof(uint32_t));
+    ShownVersion = RendererVisibleVersion();
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, ScreenTexture, NULL, NULL);
+    SDL_RenderPresent(Renderer);
+}
+
+static void ShowVisibleIfChanged(void) {
+    if (RendererVisibleVersion() != ShownVersion) PresentVisible();
+}
+
+void BackendPresent(void) {
+    PresentVisible();
+}
+
+static bool MakeScreenTexture(void) {
+    if (ScreenTexture) SDL_DestroyTexture(ScreenTexture);
+    ScreenTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                      SCREEN_WIDTH, SCREEN_HEIGHT);
+    return ScreenTexture != NULL;
+}
+
+static bool MakeRenderer(void) {
+    if (ScreenTexture) SDL_DestroyTexture(ScreenTexture);
+    ScreenTexture = NULL;
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    uint32_t flags = SDL_RENDERER_ACCELERATED | (VBlankWanted ? SDL_RENDERER_PRESENTVSYNC : 0);
+    Renderer = SDL_CreateRenderer(Window, -1, flags);
+    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    if (!Renderer) return false;
+    SDL_RenderSetLogicalSize(Renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
+    SDL_RenderSetIntegerScale(Renderer, SDL_TRUE);
+    return MakeScreenTexture();
+}
+
+void GfxSetVBlankWait(int on) {
+    int wanted = on ? 1 : 0;
+    if (wanted == VBlankWanted) return;
+    VBlankWanted = wanted;
+    if (!Renderer) return;
+    if (SDL_RenderSetVSync(Renderer, wanted) != 0 && MakeRenderer()) PresentVisible();
+}
+
+// ---- typed characters ----------------------------------------------------------
+
+static void QueueBytes(const unsigned char* bytes, int count) {
+    if (TypedCount + count > TYPED_QUEUE_SIZE) return;
+    for (int i = 0; i < count; i++) {
+        TypedQueue[(TypedFirst + TypedCount) % TYPED_QUEUE_SIZE] = bytes[i];
+        TypedCount++;
+    }
+}
+
+static int Utf8SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+// One character at a time, so that a character with no Shift-JIS code drops alone.
+static void QueueText(const char* text) {
+    if (TextToShiftJis == (iconv_t)-1) return;
+    size_t left = strlen(text);
+    const char* next = text;
+    while (left > 0) {
+        size_t length = (size_t)Utf8SequenceLength((unsigned char)*next);
+        if (length > left) length = left;
+        char character[4];
+        memcpy(character, next, length);
+        char* in = character;
+        size_t inLeft = length;
+        char converted[8];
+        char* out = converted;
+        size_t outLeft = sizeof converted;
+        if (iconv(TextToShiftJis, &in, &inLeft, &out, &outLeft) == (size_t)-1)
+            iconv(TextToShiftJis, NULL, NULL, NULL, NULL);
+        else
+            QueueBytes((const unsigned char*)converted, (int)(out - converted));
+        next += length;
+        left -= length;
+    }
+}
+
+// ---- events --------------------------------------------------------------------
+
+static int KeyCodeOf(SDL_Scancode scancode) {
+    for (const KeyCode& key : KeyCodes)
+        if (key.scancode == scancode) return key.code;
+    return 0;
+}
+
+static void HandleKeyDown(const SDL_KeyboardEvent& key) {
+    int code = KeyCodeOf(key.keysym.scancode);
+    if (code) {
+        KeyHeld[code] = 1;
+        KeyPressedSinceRead[code] = 1;
+    }
+    if (!key.repeat) PressCount++;
+    if (key.keysym.mod & KMOD_ALT) return;
+    for (const TypedKey& typed : TypedKeys)
+        if (typed.scancode == key.keysym.scancode) QueueBytes(&typed.byte, 1);
+}
+
+static void HandleKeyUp(const SDL_KeyboardEvent& key) {
+    int code = KeyCodeOf(key.keysym.scancode);
+    if (code) KeyHeld[code] = 0;
+}
+
+static int ButtonBit(uint8_t button) {
+    if (button == SDL_BUTTON_LEFT) return INPUT_MOUSE_LEFT;
+    if (button == SDL_BUTTON_RIGHT) return INPUT_MOUSE_RIGHT;
+    return 0;
+}
+
+static void HandleButton(const SDL_MouseButtonEvent& button) {
+    int bit = ButtonBit(button.button);
+    if (button.state == SDL_PRESSED) {
+        ButtonsHeld |= bit;
+        ButtonsPressedSinceRead |= bit;
+        PressCount++;
+        SDL_CaptureMouse(SDL_TRUE);
+    } else {
+        ButtonsHeld &= ~bit;
+        if (ButtonsHeld == 0) SDL_CaptureMouse(SDL_FALSE);
+    }
+}
+
+static bool WindowInactive(void) {
+    return Minimised || (!InWindow && !Focused);
+}
+
+static void HandleWindowEvent(const SDL_WindowEvent& window) {
+    switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE: WindowClosed = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Focused = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Focused = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED: Minimised = true; break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: Minimised = false; break;
+    case SDL_WINDOWEVENT_EXPOSED: PresentVisible(); break;
+    }
+    bool inactive = WindowInactive();
+    if (WasInactive && !inactive && !InWindow) RestorePending = true;
+    WasInactive = inactive;
+}
+
+static void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: WindowClosed = true; break;
+    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_KEYDOWN: HandleKeyDown(event.key); break;
+    case SDL_KEYUP: HandleKeyUp(event.key); break;
+    case SDL_TEXTINPUT: QueueText(event.text.text); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: HandleButton(event.button); break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        MakeScreenTexture();
+        RestorePending = true;
+        break;
+    }
+}
+
+static void DrainEvents(void) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+static void WaitWhileInactive(void) {
+    SDL_Event event;
+    while (!WindowClosed && WindowInactive() && SDL_WaitEvent(&event)) HandleEvent(event);
+}
+
+// ---- system --------------------------------------------------------------------
+
+void SysSetWindowTitle(const char* title) {
+    snprintf(WindowTitle, sizeof WindowTitle, "%s", title);
+    if (Window) SDL_SetWindowTitle(Window, WindowTitle);
+}
+
+void SysSetLogOutput(int on) {
+    (void)on;
+}
+
+static int WindowDisplay(void) {
+    int display = Window ? SDL_GetWindowDisplayIndex(Window) : 0;
+    return display < 0 ? 0 : display;
+}
+
+// The largest whole-number scale, up to 3, at which the window fits the desktop.
+static int WindowScale(void) {
+    SDL_Rect desktop;
+    if (SDL_GetDisplayUsableBounds(WindowDisplay(), &desktop) != 0) return 1;
+    int scale = WINDOW_SCALE_MAX;
+    while (scale > 1 && (SCREEN_WIDTH * scale > desktop.w - DESKTOP_MARGIN ||
+                         SCREEN_HEIGHT * scale > desktop.h - DESKTOP_MARGIN))
+        scale--;
+    return scale;
+}
+
+// Full screen covers the display also where no window manager carries out
+// the full-screen request: the window itself is made the display's size.
+static SDL_Rect DisplayBounds(void) {
+    SDL_Rect bounds = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    SDL_GetDisplayBounds(WindowDisplay(), &bounds);
+    return bounds;
+}
+
+static void CloseDisplay(void) {
+    if (ScreenTexture) SDL_DestroyTexture(ScreenTexture);
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    if (Window) SDL_DestroyWindow(Window);
+    ScreenTexture = NULL;
+    Renderer = NULL;
+    Window = NULL;
+}
+
+int SysStartup(void) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "as-editor: cannot open the display: %s\n", SDL_GetError());
+        return -1;
+    }
+    if (RendererStart() != 0) {
+        SDL_Quit();
+        return -1;
+    }
+    SDL_Rect bounds = DisplayBounds();
+    Window = SDL_CreateWindow(WindowTitle, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!Window || !MakeRenderer()) {
+        fprintf(stderr, "as-editor: cannot open a full-screen window: %s\n", SDL_GetError());
+        CloseDisplay();
+        RendererStop();
+        SDL_Quit();
+        return -1;
+    }
+    TextToShiftJis = iconv_open("CP932", "UTF-8");
+    InWindow = false;
+    RendererSetColourFormat(COLOUR_RGB565);
+    RendererResetTarget();
+    SDL_StartTextInput();
+    PresentVisible();
+    return 0;
+}
+
+int SysShutdown(void) {
+    SDL_StopTextInput();
+    if (TextToShiftJis != (iconv_t)-1) iconv_close(TextToShiftJis);
+    TextToShiftJis = (iconv_t)-1;
+    RendererStop();
+    CloseDisplay();
+    SDL_Quit();
+    return 0;
+}
+
+int SysSetWindowed(int windowed) {
+    if (!Window) return -1;
+    if (windowed) {
+        if (SDL_SetWindowFullscreen(Window, 0) != 0) return -1;
+        int scale = WindowScale();
+        SDL_SetWindowSize(Window, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale);
+        int display = WindowDisplay();
+        SDL_SetWindowPosition(Window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowTitle(Window, WindowTitle);
+        RendererSetColourFormat(COLOUR_XRGB8888);
+    } else {
+        SDL_Rect bounds = DisplayBounds();
+        SDL_SetWindowPosition(Window, bounds.x, bounds.y);
+        SDL_SetWindowSize(Window, bounds.w, bounds.h);
+        if (SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return -1;
+        RendererSetColourFormat(COLOUR_RGB565);
+    }
+    InWindow = windowed != 0;
+    // The keys that asked for the switch are not taken as held again in the new mode.
+    memset(KeyHeld, 0, sizeof KeyHeld);
+    memset(KeyPressedSinceRead, 0, sizeof KeyPressedSinceRead);
+    GfxFreeAllImages(0);
+    RendererResetTarget();
+    PresentVisible();
+    return 0;
+}
+
+int SysPumpMessages(void) {
+    DrainEvents();
+    WaitWhileInactive();
+    if (RestorePending && !WindowClosed) {
+        RestorePending = false;
+        RendererRunRestore();
+    }
+    ShowVisibleIfChanged();
+    return WindowClosed ? -1 : 0;
+}
+
+void SysWaitAnyInput(void) {
+    for (;;) {
+        DrainEvents();
+        WaitWhileInactive();
+        if (WindowClosed || (ButtonsHeld == 0 && memchr(KeyHeld, 1, sizeof KeyHeld) == NULL)) break;
+        ShowVisibleIfChanged();
+        SDL_Delay(INPUT_POLL_MS);
+    }
+    uint32_t pressesBefore = PressCount;
+    while (!WindowClosed && PressCount == pressesBefore) {
+        ShowVisibleIfChanged();
+        SDL_Delay(INPUT_POLL_MS);
+        DrainEvents();
+        WaitWhileInactive();
+    }
+    memset(KeyPressedSinceRead, 0, sizeof KeyPressedSinceRead);
+    ButtonsPressedSinceRead = 0;
+}
+
+uint32_t SysTimeMs(void) {
+    return (uint32_t)SDL_GetTicks64();
+}
+
+uint64_t SysTimeUs(void) {
+    const uint64_t microsecondsPerSecond = 1000000;
+    uint64_t counter = SDL_GetPerformanceCounter();
+    uint64_t frequency = SDL_GetPerformanceFrequency();
+    return counter / frequency * microsecondsPerSecond + counter % frequency * microsecondsPerSecond / frequency;
+}
+
+void SysSleep(int ms) {
+    uint64_t start = SDL_GetTicks64();
+    ShowVisibleIfChanged();
+    uint64_t spent = SDL_GetTicks64() - start;
+    if (ms > 0 && spent < (uint64_t)ms) SDL_Delay((uint32_t)(ms - (int)spent));
+}
+
+// ---- input ---------------------------------------------------------------------
+
+void InputSetCursorVisible(int visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void InputGetKeyStates(unsigned char states[256]) {
+    DrainEvents();
+    for (int code = 0; code < KEY_TABLE_SIZE; code++) states[code] = KeyHeld[code] | KeyPressedSinceRead[code];
+    memset(KeyPressedSinceRead, 0, sizeof KeyPressedSinceRead);
+}
+
+int InputGetMouseButtons(void) {
+    DrainEvents();
+    int buttons = ButtonsHeld | ButtonsPressedSinceRead;
+    ButtonsPressedSinceRead = 0;
+    return buttons;
+}
+
+// The pointer read from the desktop, so that it goes on past the window's edges.
+void InputGetMousePos(int* x, int* y) {
+    DrainEvents();
+    int desktopX = 0, desktopY = 0, windowX = 0, windowY = 0;
+    SDL_GetGlobalMouseState(&desktopX, &desktopY);
+    if (Window) SDL_GetWindowPosition(Window, &windowX, &windowY);
+    float screenX = (float)(desktopX - windowX), screenY = (float)(desktopY - windowY);
+    if (Renderer) SDL_RenderWindowToLogical(Renderer, desktopX - windowX, desktopY - windowY, &screenX, &screenY);
+    *x = (int)floorf(screenX);
+    *y = (int)floorf(screenY);
+}
+
+void InputFlushChars(void) {
+    DrainEvents();
+    TypedFirst = 0;
+    TypedCount = 0;
+}
+
+int InputNextChar(int take) {
+    if (TypedCount == 0) return 0;
+    int byte = TypedQueue[TypedFirst];
+    if (take) {
+        TypedFirst = (TypedFirst + 1) % TYPED_QUEUE_SIZE;
+        TypedCount--;
+    }
+    return byte;
+}

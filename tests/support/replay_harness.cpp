@@ -1,0 +1,129 @@
+#include "replay_harness.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "image_file.h"
+
+static const char ScriptName[] = "script.txt";
+static const char ErrorTextName[] = "stderr.txt";
+static const char OutputTextName[] = "stdout.txt";
+enum { EXEC_FAILED = 127, SIGNAL_STATUS_BASE = 128 };
+
+std::string MakeTestDir(const std::string& name) {
+    std::filesystem::path dir = std::filesystem::current_path() / "replay-runs" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) {
+        fprintf(stderr, "cannot write %s\n", path.c_str());
+        return;
+    }
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::string bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    fclose(file);
+    return bytes;
+}
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+static void RedirectTo(int descriptor, const std::string& path, int flags) {
+    int file = open(path.c_str(), flags, 0644);
+    if (file < 0) _exit(EXEC_FAILED);
+    dup2(file, descriptor);
+    close(file);
+}
+
+ReplayResult RunReplay(const std::string& dir, const std::string& script, const std::string& options) {
+    WriteFile(dir + "/" + ScriptName, script);
+    std::vector<std::string> words = {REPLAY_RUNNER};
+    std::istringstream optionWords(options);
+    for (std::string word; optionWords >> word;) words.push_back(word);
+    words.push_back(ScriptName);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    ReplayResult result;
+    fflush(stdout);
+    fflush(stderr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(EXEC_FAILED);
+        RedirectTo(STDIN_FILENO, "/dev/null", O_RDONLY);
+        RedirectTo(STDOUT_FILENO, OutputTextName, O_WRONLY | O_CREAT | O_TRUNC);
+        RedirectTo(STDERR_FILENO, ErrorTextName, O_WRONLY | O_CREAT | O_TRUNC);
+        execv(argv[0], argv.data());
+        _exit(EXEC_FAILED);
+    }
+    if (child < 0) return result;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return result;
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.status = SIGNAL_STATUS_BASE + WTERMSIG(status);
+    result.errorText = ReadFile(dir + "/" + ErrorTextName);
+    return result;
+}
+
+bool LoadShot(const std::string& path, Shot& shot) {
+    ImagePixels image;
+    if (!ImageFileLoad(path.c_str(), image)) return false;
+    shot.width = image.width;
+    shot.height = image.height;
+    shot.pixels.resize(image.argb.size());
+    for (size_t at = 0; at < image.argb.size(); at++) shot.pixels[at] = image.argb[at] & 0xFFFFFF;
+    return true;
+}
+
+static void PutLittleEndian(std::string& bytes, uint32_t value, int size) {
+    for (int at = 0; at < size; at++) bytes.push_back((char)(value >> (8 * at)));
+}
+
+void WriteBmp24(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels) {
+    enum { FILE_HEADER_SIZE = 14, INFO_HEADER_SIZE = 40, BITS_PER_PIXEL = 24 };
+    uint32_t rowSize = (uint32_t)(width * 3 + 3) & ~3u;
+    uint32_t dataSize = rowSize * (uint32_t)height;
+    std::string bytes = "BM";
+    PutLittleEndian(bytes, FILE_HEADER_SIZE + INFO_HEADER_SIZE + dataSize, 4);
+    PutLittleEndian(bytes, 0, 4);
+    PutLittleEndian(bytes, FILE_HEADER_SIZE + INFO_HEADER_SIZE, 4);
+    PutLittleEndian(bytes, INFO_HEADER_SIZE, 4);
+    PutLittleEndian(bytes, (uint32_t)width, 4);
+    PutLittleEndian(bytes, (uint32_t)height, 4);
+    PutLittleEndian(bytes, 1, 2); // planes
+    PutLittleEndian(bytes, BITS_PER_PIXEL, 2);
+    PutLittleEndian(bytes, 0, 4); // no compression
+    PutLittleEndian(bytes, dataSize, 4);
+    PutLittleEndian(bytes, 2835, 4); // 72 dpi
+    PutLittleEndian(bytes, 2835, 4);
+    PutLittleEndian(bytes, 0, 4);
+    PutLittleEndian(bytes, 0, 4);
+    for (int y = height - 1; y >= 0; y--) {
+        for (int x = 0; x < width; x++) PutLittleEndian(bytes, pixels[(size_t)y * width + x], 3);
+        bytes.append(rowSize - (uint32_t)width * 3, '\0');
+    }
+    WriteFile(path, bytes);
+}
+
+void CopySample(const std::string& dir) {
+    for (const char* name : {"DEFAULT.csv", "DEFAULT.bmp"})
+        WriteFile(dir + "/" + name, ReadFile(std::string(PROJECT_SOURCE_DIR "/sample/") + name));
+}

@@ -1,0 +1,457 @@
+// The definition file: the writer's exact bytes, round trips through the reader,
+// the reader's byte rules on hand-made files, and saves that fail safely.
+#include "check.h"
+#include "editor.h"
+#include "replay_harness.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+static const int32_t UNTOUCHED = 555;
+static const char OLD_SUIT[] = "old suit";
+static const char OLD_TEXTURE[] = "old.bmp";
+
+static void EnterTestDir(const std::string& name) {
+    CHECK(chdir(MakeTestDir(name).c_str()) == 0);
+}
+
+static void FillTable(int32_t value) {
+    for (auto& section : DefinitionTable)
+        for (auto& entry : section)
+            for (int32_t& cell : entry) cell = value;
+}
+
+static void SetNames(const char* suit, const char* texture) {
+    strcpy(SuitName, suit);
+    strcpy(TextureName, texture);
+}
+
+static std::vector<std::string> FolderEntries(void) {
+    std::vector<std::string> names;
+    DIR* folder = opendir(".");
+    while (dirent* item = readdir(folder))
+        if (strcmp(item->d_name, ".") && strcmp(item->d_name, "..")) names.push_back(item->d_name);
+    closedir(folder);
+    return names;
+}
+
+static std::string JoinLines(const std::vector<const char*>& lines) {
+    std::string bytes;
+    for (const char* line : lines) bytes += std::string(line) + "\r\n";
+    return bytes;
+}
+
+// Every value a line carries is distinct; what the writer must leave out holds 7777.
+static void FillKnownDefinition(void) {
+    FillTable(7777);
+    SetNames("TESTSUIT", "suit.bmp");
+    const int32_t performance[] = {30, 0, 250, 120, -40};
+    for (int entry = 2; entry <= 6; entry++) DefinitionTable[SECTION_PERFORMANCE][entry][0] = performance[entry - 2];
+    for (int mount = 0; mount < MOUNT_COUNT; mount++)
+        for (int value = 0; value < 5; value++) DefinitionTable[SECTION_WEAPONS][mount][value] = (mount + 1) * 100 + value;
+    DefinitionTable[SECTION_WEAPONS][2][MOUNT_X] = -45;
+    for (int sprite = 0; sprite < SPRITE_COUNT; sprite++)
+        for (int value = 0; value < 6; value++) DefinitionTable[SECTION_SPRITES][sprite][value] = sprite * 10 + value;
+    DefinitionTable[SECTION_SPRITES][5][RECT_X] = INT32_MIN;
+    DefinitionTable[SECTION_SPRITES][19][RECT_CENTRE_Y] = INT32_MAX;
+    for (int option = 0; option < OPTION_COUNT; option++) DefinitionTable[SECTION_OPTIONS][option][0] = option % 2;
+    for (int bone = 0; bone < BONE_COUNT; bone++) {
+        DefinitionTable[SECTION_BONES][bone][0] = -bone;
+        DefinitionTable[SECTION_BONES][bone][1] = bone * 7;
+    }
+}
+
+static const std::vector<const char*> KNOWN_FILE_LINES = {
+    "【性能設定】,,,,,",
+    "アームドスーツ名,TESTSUIT,,,,",
+    "使用テクスチャ名,suit.bmp,,,,",
+    "重さ,30,着地時のタイムラグ,,,",
+    "速度,0,,,,",
+    "最高速度,250,ダッシュ時の速度",
+    "最低速度,120,歩き時の速度",
+    "出力,-40,ダッシュ加速度",
+    "",
+    "【パーツ設定】,,,,,",
+    "ベース座標,0,0,,,",
+    "左腕パーツ座標,0,0,,,",
+    "左脚座標,0,0,,,",
+    "胴座標,0,0,,,",
+    "ブースター座標,0,0,,,",
+    "右脚座標,0,0,,,",
+    "右腕パーツ座標,0,0,,,",
+    "右肩パーツ座標,0,0,,,",
+    "",
+    "【武器設定】,Ｘ,Ｙ,武器番号,スプライト,隠しフラグ",
+    "武器設定１,100,101,102,103,104",
+    "武器設定２,200,201,202,203,204",
+    "武器設定３,-45,301,302,303,304",
+    "武器設定４,400,401,402,403,404",
+    "武器設定５,500,501,502,503,504",
+    "",
+    "【スプライト】",
+    "スプライト腕１,0,1,2,3,4,5,",
+    "スプライト胴１,10,11,12,13,14,15,",
+    "スプライト左脚,20,21,22,23,24,25,",
+    "スプライト右脚,30,31,32,33,34,35,",
+    "スプライト盾１,40,41,42,43,44,45,",
+    "スプライト銃Ｘ,-2147483648,51,52,53,54,55,",
+    "スプライト背中,60,61,62,63,64,65,",
+    "スプライト盾２,70,71,72,73,74,75,",
+    "スプライト飛脚１,80,81,82,83,84,85,",
+    "スプライト飛脚２,90,91,92,93,94,95,",
+    "スプライト銃１,100,101,102,103,104,105,",
+    "スプライト銃２,110,111,112,113,114,115,",
+    "スプライト銃３,120,121,122,123,124,125,",
+    "スプライト銃４,130,131,132,133,134,135,",
+    "スプライト銃５,140,141,142,143,144,145,",
+    "スプライト銃６,150,151,152,153,154,155,",
+    "スプライトパンチ,160,161,162,163,164,165,",
+    "スプライト胴傾１,170,171,172,173,174,175,",
+    "スプライト胴傾２,180,181,182,183,184,185,",
+    "スプライトターン,190,191,192,193,194,2147483647,",
+    "",
+    "【その他】",
+    "オプションビット,0,",
+    "ターンピック,1,",
+    "シールドタイプ,0,",
+    "オートエイミング,1,",
+    "パンチタイプ,0,",
+    "",
+    "【ボーン設定】",
+    "ボーンベース,0,0,",
+    "ボーン左腕,-1,7,",
+    "ボーン左脚,-2,14,",
+    "ボーン胴体,-3,21,",
+    "ボーンブースター,-4,28,",
+    "ボーン右脚,-5,35,",
+    "ボーン武器,-6,42,",
+    "ボーン右腕,-7,49,",
+    "ボーン右肩,-8,56,",
+    "",
+    "【設定終了】",
+};
+
+TEST(WriterProducesTheLayoutByteForByte) {
+    EnterTestDir("definition_writer_layout");
+    CHECK_EQ(KNOWN_FILE_LINES.size(), 67u);
+    FillKnownDefinition();
+    strcpy(DefinitionFileName, "suit.csv");
+    CHECK_EQ(WriteDefinitionFile(), 0);
+    std::string first = ReadFile("suit.csv");
+    CHECK(first == JoinLines(KNOWN_FILE_LINES));
+    CHECK_EQ(WriteDefinitionFile(), 0);
+    CHECK(ReadFile("suit.csv") == first);
+    CHECK(FolderEntries() == std::vector<std::string>{"suit.csv"});
+}
+
+TEST(EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
+    EnterTestDir("definition_empty_names");
+    FillKnownDefinition();
+    SetNames("", "");
+    strcpy(DefinitionFileName, "empty.csv");
+    CHECK_EQ(WriteDefinitionFile(), 0);
+    std::vector<const char*> lines = KNOWN_FILE_LINES;
+    lines[1] = "アームドスーツ名,,,,,";
+    lines[2] = "使用テクスチャ名,,,,,";
+    CHECK(ReadFile("empty.csv") == JoinLines(lines));
+    SetNames(OLD_SUIT, OLD_TEXTURE);
+    CHECK_EQ(ReadDefinitionFile(), 0);
+    CHECK(std::string(SuitName).empty());
+    CHECK(std::string(TextureName).empty());
+}
+
+TEST(WrittenFileReadsBackAndWritesAgainTheSame) {
+    EnterTestDir("definition_round_trip");
+    const int32_t extremes[] = {INT32_MIN, INT32_MAX, 0, -1, 1, -2147483647};
+    FillTable(0);
+    int next = 0;
+    for (int entry = 2; entry <= 6; entry++) DefinitionTable[SECTION_PERFORMANCE][entry][0] = extremes[next++ % 6];
+    for (int mount = 0; mount < MOUNT_COUNT; mount++)
+        for (int value = 0; value < 5; value++) DefinitionTable[SECTION_WEAPONS][mount][value] = extremes[next++ % 6];
+    for (int sprite = 0; sprite < SPRITE_COUNT; sprite++)
+        for (int value = 0; value < 6; value++) DefinitionTable[SECTION_SPRITES][sprite][value] = extremes[next++ % 6];
+    for (int option = 0; option < OPTION_COUNT; option++) DefinitionTable[SECTION_OPTIONS][option][0] = extremes[next++ % 6];
+    for (int bone = 0; bone < BONE_COUNT; bone++)
+        for (int value = 0; value < 2; value++) DefinitionTable[SECTION_BONES][bone][value] = extremes[next++ % 6];
+    SetNames("ＡＳ－０１ Mk2", "textures/suit 1.bmp");
+    int32_t written[SECTION_COUNT][ENTRY_COUNT][VALUE_COUNT];
+    memcpy(written, DefinitionTable, sizeof written);
+    strcpy(DefinitionFileName, "round.csv");
+    CHECK_EQ(WriteDefinitionFile(), 0);
+    std::string first = ReadFile("round.csv");
+
+    FillTable(UNTOUCHED);
+    SetNames(OLD_SUIT, OLD_TEXTURE);
+    CHECK_EQ(ReadDefinitionFile(), 0);
+    CHECK(std::string(SuitName) == "ＡＳ－０１ Mk2");
+    CHECK(std::string(TextureName) == "textures/suit 1.bmp");
+    written[SECTION_PERFORMANCE][0][0] = 0; // the decimal value of each name
+    written[SECTION_PERFORMANCE][1][0] = 0;
+    for (int section = 0; section < SECTION_COUNT; section++) {
+        for (int entry = 0; entry < ENTRY_COUNT; entry++) {
+            for (int value = 0; value < VALUE_COUNT; value++) {
+                int carried = (section == SECTION_PERFORMANCE && entry <= 6 && value == 0) ||
+                              (section == SECTION_WEAPONS && entry < MOUNT_COUNT && value < 5) ||
+                              (section == SECTION_SPRITES && entry < SPRITE_COUNT) ||
+                              (section == SECTION_OPTIONS && entry < OPTION_COUNT && value == 0) ||
+                              (section == SECTION_BONES && entry < BONE_COUNT && value < 2);
+                int partsLines = section == SECTION_PARTS && entry == 0 && value < 2;
+                int32_t expected = carried ? written[section][entry][value] : partsLines ? 0 : UNTOUCHED;
+                CHECK_EQ(DefinitionTable[section][entry][value], expected);
+            }
+        }
+    }
+    CHECK_EQ(WriteDefinitionFile(), 0);
+    CHECK(ReadFile("round.csv") == first);
+}
+
+struct DecimalCase {
+    const char* text;
+    int32_t value;
+};
+static const DecimalCase DECIMAL_CASES[] = {
+    {"12", 12},           {" 12", 12},          {"\t\n\v\f\r 12", 12}, {"12abc", 12},
+    {"abc", 0},           {"", 0},              {"-5", -5},            {"+7", 7},
+    {"- 5", 0},           {"+-5", 0},           {"--5", 0},            {"１２", 0},
+    {"\xA0" "12", 0},     {"007", 7},           {"12\n", 12},          {"\n", 0},
+    {"2147483647", INT32_MAX},                  {"-2147483648", INT32_MIN},
+    {"2147483648", INT32_MIN},                  {"-2147483649", INT32_MAX},
+    {"4294967296", 0},    {"4294967297", 1},    {"-4294967296", 0},    {"99999999999", 1215752191},
+};
+
+TEST(DecimalValueWrapsAndStopsAtTheFirstNonDigit) {
+    for (const DecimalCase& c : DECIMAL_CASES) {
+        TestCaseLabel = c.text;
+        CHECK_EQ(DecimalValue(c.text), c.value);
+    }
+}
+
+TEST(ValueTextsReadFromAFileAsTheConversionSays) {
+    EnterTestDir("definition_value_texts");
+    strcpy(DefinitionFileName, "values.csv");
+    for (const DecimalCase& c : DECIMAL_CASES) {
+        if (strchr(c.text, ',') || strchr(c.text, '\n') || strchr(c.text, '\r')) continue;
+        TestCaseLabel = c.text;
+        WriteFile("values.csv", "【性能設定】\r\n重さ,"s + c.text + ",x\r\n");
+        DefinitionTable[SECTION_PERFORMANCE][2][0] = UNTOUCHED;
+        CHECK_EQ(ReadDefinitionFile(), 0);
+        CHECK_EQ(DefinitionTable[SECTION_PERFORMANCE][2][0], c.value);
+    }
+}
+
+struct Cell {
+    int section, entry, value;
+    int32_t expected;
+};
+struct ReaderCase {
+    const char* label;
+    std::string bytes;
+    std::vector<Cell> changed; // every other cell keeps UNTOUCHED
+    const char* suitName;      // null: keeps OLD_SUIT
+    const char* textureName;   // null: keeps OLD_TEXTURE
+};
+
+// Bones lines ended by CR alone: with the CRs dropped the first 99-byte piece
+// carries two lines and a filler, the second piece starts right at a key.
+static std::string CarriageReturnOnlyFile(void) {
+    std::string firstLines = "ボーンベース,1,2,\rボーン左腕,3,4,\r";
+    int kept = (int)firstLines.size() - 2;
+    return "【ボーン設定】\n" + firstLines + std::string(98 - kept, 'x') + ",\r" + "ボーン胴体,9,8\r";
+}
+
+static std::string LongNameFile(void) {
+    return "【性能設定】\nアームドスーツ名," + std::string(82, 'N') + "ok,7\n";
+}
+
+static const std::vector<ReaderCase> READER_CASES = {
+    {"empty file", "", {}, nullptr, nullptr},
+    {"end line alone", "【設定終了】\r\n", {}, nullptr, nullptr},
+    {"one head line", "【ボーン設定】", {}, nullptr, nullptr},
+    {"CR LF lines", "【ボーン設定】\r\nボーン胴体,3,-4,\r\n", {{5, 3, 0, 3}, {5, 3, 1, -4}}, nullptr, nullptr},
+    {"LF lines, last without line end", "【ボーン設定】\nボーン胴体,3,-4", {{5, 3, 0, 3}, {5, 3, 1, -4}}, nullptr, nullptr},
+    {"CR inside a number", "【ボーン設定】\r\nボーンベース,1\r2,3\r\n", {{5, 0, 0, 12}, {5, 0, 1, 3}}, nullptr, nullptr},
+    {"CR inside a key", "【ボーン\r設定】\r\nボー\rンベース,1,2\r\n", {{5, 0, 0, 1}, {5, 0, 1, 2}}, nullptr, nullptr},
+    {"CR-only line ends in 99-byte pieces", CarriageReturnOnlyFile(),
+     {{5, 0, 0, 1}, {5, 0, 1, 2}, {5, 3, 0, 9}, {5, 3, 1, 8}}, nullptr, nullptr},
+    {"0x1A in the middle of a line", "【ボーン設定】\nボーンベース,1\x1A" "2,3\nボーン左腕,4,5\n",
+     {{5, 0, 0, 1}}, nullptr, nullptr},
+    {"99 commas end the reading", "【ボーン設定】\n" + std::string(99, ',') + "\nボーンベース,1,2\n", {}, nullptr, nullptr},
+    {"98 commas and LF are an empty line", "【ボーン設定】\n" + std::string(98, ',') + "\nボーンベース,1,2\n",
+     {{5, 0, 0, 1}, {5, 0, 1, 2}}, nullptr, nullptr},
+    {"commas without a line end end the reading", "【ボーン設定】\n,,,", {}, nullptr, nullptr},
+    {"empty line skipped", "【ボーン設定】\n\n,,,\nボーンベース,1,2\n", {{5, 0, 0, 1}, {5, 0, 1, 2}}, nullptr, nullptr},
+    {"zero byte ends the piece's text", "【ボーン設定】\nボーンベース,1\0,2\nボーン左腕,3,4\n"s,
+     {{5, 0, 0, 1}, {5, 1, 0, 3}, {5, 1, 1, 4}}, nullptr, nullptr},
+    {"zero byte first ends the reading", "【ボーン設定】\n\0abc\nボーンベース,1,2\n"s, {}, nullptr, nullptr},
+    {"long name cut, its rest a line of its own", LongNameFile(), {{0, 0, 0, 7}},
+     "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", nullptr},
+    {"key in a foreign section", "【武器設定】\n重さ,3\n", {{2, 2, 0, 3}}, nullptr, nullptr},
+    {"weapon key under sprites", "【スプライト】\n武器設定１,1,2,3,4,5,6,7\n",
+     {{3, 0, 0, 1}, {3, 0, 1, 2}, {3, 0, 2, 3}, {3, 0, 3, 4}, {3, 0, 4, 5}, {3, 0, 5, 6}}, nullptr, nullptr},
+    {"unknown key fills entry 0", "【武器設定】\nナゾ,1,2,3,4,5,6\n",
+     {{2, 0, 0, 1}, {2, 0, 1, 2}, {2, 0, 2, 3}, {2, 0, 3, 4}, {2, 0, 4, 5}}, nullptr, nullptr},
+    {"parts lines fill parts entry 0", "【パーツ設定】,,,,,\n左腕パーツ座標,4,5,,,\n右肩パーツ座標,6\n",
+     {{1, 0, 0, 6}, {1, 0, 1, 5}}, nullptr, nullptr},
+    {"keys compared byte for byte", "【性能設定】\n 重さ,1\n重さ ,2\n", {{0, 0, 0, 2}}, nullptr, nullptr},
+    {"half-width digit in a key", "【武器設定】\n武器設定2,1,2,3,4,5\n",
+     {{2, 0, 0, 1}, {2, 0, 1, 2}, {2, 0, 2, 3}, {2, 0, 3, 4}, {2, 0, 4, 5}}, nullptr, nullptr},
+    {"head with blank is no head", "【ボーン設定】 \nボーンベース,1,2\n", {}, nullptr, nullptr},
+    {"trailing comma: LF is a value 0", "【ボーン設定】\nボーンベース,5,\n", {{5, 0, 0, 5}, {5, 0, 1, 0}}, nullptr, nullptr},
+    {"no trailing comma: y kept", "【ボーン設定】\nボーンベース,5\n", {{5, 0, 0, 5}}, nullptr, nullptr},
+    {"fewer values than the section takes", "【スプライト】\nスプライト背中,1,2\n", {{3, 6, 0, 1}, {3, 6, 1, 2}}, nullptr, nullptr},
+    {"lines after the end line not read", "【ボーン設定】\nボーンベース,1,2\n【設定終了】\nボーン左腕,3,4\n",
+     {{5, 0, 0, 1}, {5, 0, 1, 2}}, nullptr, nullptr},
+    {"key line before any head skipped", "ボーンベース,1,2\nナゾ,3\n【ボーン設定】\nボーン左腕,3,4\n",
+     {{5, 1, 0, 3}, {5, 1, 1, 4}}, nullptr, nullptr},
+    {"last head chooses the section", "【ボーン設定】\n【その他】,1,2\nボーン左腕,3,4\n", {{4, 1, 0, 3}}, nullptr, nullptr},
+    {"names", "【性能設定】\nアームドスーツ名,AS-01,,,,\n使用テクスチャ名,12tex.bmp\n", {{0, 0, 0, 0}, {0, 1, 0, 12}}, "AS-01",
+     "12tex.bmp"},
+    {"empty names", "【性能設定】\nアームドスーツ名,,,,,\n使用テクスチャ名,,,,,\n", {{0, 0, 0, 0}, {0, 1, 0, 0}}, "", ""},
+    {"name key without value keeps the name", "【性能設定】\nアームドスーツ名\n", {}, nullptr, nullptr},
+    {"name key and a comma empties the name", "【性能設定】\n使用テクスチャ名,\n", {{0, 1, 0, 0}}, nullptr, ""},
+    {"name holding a comma", "【性能設定】\nアームドスーツ名,AS,01\n", {{0, 0, 0, 0}}, "AS", nullptr},
+    {"name key in a section of five", "【武器設定】\n使用テクスチャ名,a.bmp,b.bmp,3\n",
+     {{2, 1, 0, 0}, {2, 1, 1, 0}, {2, 1, 2, 3}}, nullptr, "3"},
+};
+
+TEST(ReaderFollowsItsByteRules) {
+    EnterTestDir("definition_reader_cases");
+    strcpy(DefinitionFileName, "case.csv");
+    for (const ReaderCase& c : READER_CASES) {
+        TestCaseLabel = c.label;
+        WriteFile("case.csv", c.bytes);
+        FillTable(UNTOUCHED);
+        SetNames(OLD_SUIT, OLD_TEXTURE);
+        CHECK_EQ(ReadDefinitionFile(), 0);
+        int32_t expected[SECTION_COUNT][ENTRY_COUNT][VALUE_COUNT];
+        for (auto& section : expected)
+            for (auto& entry : section)
+                for (int32_t& cell : entry) cell = UNTOUCHED;
+        for (const Cell& cell : c.changed) expected[cell.section][cell.entry][cell.value] = cell.expected;
+        for (int section = 0; section < SECTION_COUNT; section++)
+            for (int entry = 0; entry < ENTRY_COUNT; entry++)
+                for (int value = 0; value < VALUE_COUNT; value++)
+                    if (DefinitionTable[section][entry][value] != expected[section][entry][value])
+                        TestFail(__FILE__, __LINE__,
+                                 "cell " + std::to_string(section) + "/" + std::to_string(entry) + "/" +
+                                     std::to_string(value) + " is " + std::to_string(DefinitionTable[section][entry][value]) +
+                                     ", want " + std::to_string(expected[section][entry][value]));
+        CHECK(std::string(SuitName) == (c.suitName ? c.suitName : OLD_SUIT));
+        CHECK(std::string(TextureName) == (c.textureName ? c.textureName : OLD_TEXTURE));
+    }
+}
+
+TEST(NoLineFeedInANameFromAnyLine) {
+    EnterTestDir("definition_name_line_feed");
+    strcpy(DefinitionFileName, "names.csv");
+    WriteFile("names.csv", "【性能設定】\r\n使用テクスチャ名,tex.bmp\r\nアームドスーツ名,\r\n");
+    SetNames(OLD_SUIT, OLD_TEXTURE);
+    CHECK_EQ(ReadDefinitionFile(), 0);
+    CHECK(std::string(TextureName) == "tex.bmp");
+    CHECK(std::string(SuitName).empty());
+}
+
+TEST(SecondLoadLaysOverTheFirst) {
+    EnterTestDir("definition_second_load");
+    FillTable(0);
+    SetNames("", "DEFAULT.bmp");
+    WriteFile("first.csv", "【性能設定】\nアームドスーツ名,FIRST\n使用テクスチャ名,first.bmp\n重さ,10\n"
+                           "【ボーン設定】\nボーンベース,1,2,\nボーン左腕,3,4,\n【設定終了】\n");
+    WriteFile("second.csv", "【性能設定】\r\n重さ,20\r\n【ボーン設定】\r\nボーン左腕,5\r\n");
+    strcpy(DefinitionFileName, "first.csv");
+    CHECK_EQ(ReadDefinitionFile(), 0);
+    DefinitionTable[SECTION_OPTIONS][3][0] = 1; // as a screen would leave it
+    strcpy(DefinitionFileName, "second.csv");
+    CHECK_EQ(ReadDefinitionFile(), 0);
+    CHECK(std::string(SuitName) == "FIRST");
+    CHECK(std::string(TextureName) == "first.bmp");
+    CHECK_EQ(DefinitionTable[SECTION_PERFORMANCE][2][0], 20);
+    CHECK_EQ(DefinitionTable[SECTION_BONES][0][0], 1);
+    CHECK_EQ(DefinitionTable[SECTION_BONES][0][1], 2);
+    CHECK_EQ(DefinitionTable[SECTION_BONES][1][0], 5);
+    CHECK_EQ(DefinitionTable[SECTION_BONES][1][1], 4);
+    CHECK_EQ(DefinitionTable[SECTION_OPTIONS][3][0], 1);
+}
+
+TEST(LargeFileIsReadToItsEnd) {
+    EnterTestDir("definition_large_file");
+    std::string bytes = "【ボーン設定】\r\n";
+    for (int line = 0; line < 100000; line++) bytes += "ボーン右肩," + std::to_string(line) + "," + std::to_string(-line) + ",\r\n";
+    bytes += "ボーン武器,6,7,\r\n";
+    WriteFile("large.csv", bytes);
+    strcpy(DefinitionFileName, "large.csv");
+    FillTable(UNTOUCHED);
+    CHECK_EQ(ReadDefinitionFile(), 0);
+    CHECK_EQ(DefinitionTable[SECTION_BONES][8][0], 99999);
+    CHECK_EQ(DefinitionTable[SECTION_BONES][8][1], -99999);
+    CHECK_EQ(DefinitionTable[SECTION_BONES][6][0], 6);
+    CHECK_EQ(DefinitionTable[SECTION_BONES][6][1], 7);
+}
+
+TEST(SaveKeepsTheTargetsPermissions) {
+    EnterTestDir("definition_save_mode");
+    FillKnownDefinition();
+    WriteFile("kept.csv", "old");
+    CHECK(chmod("kept.csv", 0640) == 0);
+    strcpy(DefinitionFileName, "kept.csv");
+    CHECK_EQ(WriteDefinitionFile(), 0);
+    struct stat status;
+    CHECK(stat("kept.csv", &status) == 0);
+    CHECK_EQ(status.st_mode & 07777, 0640u);
+    CHECK(ReadFile("kept.csv") == JoinLines(KNOWN_FILE_LINES));
+    CHECK(FolderEntries() == std::vector<std::string>{"kept.csv"});
+}
+
+TEST(FailedSaveLeavesTheOldFileAndNoTemporary) {
+    EnterTestDir("definition_save_failures");
+    FillKnownDefinition();
+    const std::string old = "old bytes\r\n";
+    WriteFile("locked.csv", old);
+    CHECK(chmod("locked.csv", 0444) == 0);
+    CHECK(mkdir("folder.csv", 0755) == 0);
+    const char* targets[] = {"missing/suit.csv", "locked.csv", "folder.csv", "locked.csv/suit.csv"};
+    for (const char* target : targets) {
+        TestCaseLabel = target;
+        strcpy(DefinitionFileName, target);
+        CHECK_EQ(WriteDefinitionFile(), -1);
+    }
+    TestCaseLabel = nullptr;
+    CHECK(ReadFile("locked.csv") == old);
+    struct stat status;
+    CHECK(stat("locked.csv", &status) == 0);
+    CHECK_EQ(status.st_mode & 07777, 0444u);
+    std::vector<std::string> left = FolderEntries();
+    CHECK_EQ(left.size(), 2u);
+    CHECK(FileExists("locked.csv") && FileExists("folder.csv"));
+    CHECK(!FileExists("missing"));
+}
+
+TEST(SaveThatCannotBeWrittenOutLeavesTheOldFile) {
+    EnterTestDir("definition_save_write_error");
+    FillKnownDefinition();
+    const std::string old = "old bytes\r\n";
+    WriteFile("full.csv", old);
+    strcpy(DefinitionFileName, "full.csv");
+    // A file-size limit below the layout's length makes the write itself fail, as a full disk would.
+    struct rlimit saved, small;
+    CHECK(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    small = saved;
+    small.rlim_cur = 100;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    CHECK(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    int result = WriteDefinitionFile();
+    CHECK(setrlimit(RLIMIT_FSIZE, &saved) == 0);
+    signal(SIGXFSZ, oldHandler);
+    CHECK_EQ(result, -1);
+    CHECK(ReadFile("full.csv") == old);
+    CHECK(FolderEntries() == std::vector<std::string>{"full.csv"});
+}

@@ -1,0 +1,245 @@
+// The options screen, end to end: which click toggles which switch, leaving by EXIT or the
+// right button, switches that hold other values than 0 and 1, and the help lines.
+#include <stdio.h>
+
+#include <string>
+
+#include "check.h"
+#include "replay_harness.h"
+
+enum { SWITCH_COUNT = 5, FOLLOW_UP_ROW = 2 };
+
+static const char* const SwitchKeys[SWITCH_COUNT] = {
+    "オプションビット", "ターンピック", "シールドタイプ", "オートエイミング", "パンチタイプ",
+};
+
+static const uint32_t Yellow = 0xFFFF00;
+
+static std::string OptionDir(const std::string& name, const int (&switches)[SWITCH_COUNT]) {
+    std::string dir = MakeTestDir(name);
+    std::string definition = "【その他】\r\n";
+    for (int row = 0; row < SWITCH_COUNT; row++)
+        definition += std::string(SwitchKeys[row]) + "," + std::to_string(switches[row]) + ",\r\n";
+    definition += "【設定終了】\r\n";
+    WriteFile(dir + "/DEFAULT.csv", definition);
+    WriteBmp24(dir + "/DEFAULT.bmp", 4, 4, std::vector<uint32_t>(16, 0x00FF00));
+    return dir;
+}
+
+static const int AllOff[SWITCH_COUNT] = {0, 0, 0, 0, 0};
+
+// A replay script written as delays from the event before.
+struct Script {
+    std::string text;
+    int time = 1100;
+    void At(int delay, const std::string& event) {
+        time += delay;
+        text += std::to_string(time) + " " + event + "\n";
+    }
+    void Wait(int delay) { time += delay; }
+};
+
+// A screen reads the pointer before its frame step and the buttons after it, so the press
+// comes a few passes after the move.
+static void Press(Script& script, int x, int y, int holdMs) {
+    script.At(0, "move " + std::to_string(x) + " " + std::to_string(y));
+    script.At(100, "press left");
+    script.At(holdMs, "release left");
+    script.Wait(100);
+}
+
+static void Click(Script& script, int x, int y) { Press(script, x, y, 100); }
+
+static void OpenOptions(Script& script) { Click(script, 50, 75); }
+
+static void LeaveWithRightButton(Script& script) {
+    script.At(0, "press right");
+    script.At(100, "release right");
+    script.Wait(100);
+}
+
+// SAVE from the main menu under a new name, so a file only appears if the menu was reached.
+static void SaveAs(Script& script, const std::string& fileName) {
+    enum { BACKSPACES = 12, BYTE_MS = 20 };
+    Click(script, 50, 105);
+    for (int at = 0; at < BACKSPACES; at++) script.At(0, "byte 8");
+    script.At(0, "text " + fileName);
+    script.At(0, "byte 13");
+    script.Wait(BYTE_MS * (BACKSPACES + (int)fileName.size() + 1) + 200);
+}
+
+static void SaveAsAndQuit(Script& script, const std::string& fileName) {
+    SaveAs(script, fileName);
+    script.At(0, "keydown 1");
+}
+
+static int RowY(int row) { return 30 + 10 * row + 5; }
+
+// The switch values after "key," in a written definition file; "(none)" without such a line.
+static std::string SavedSwitch(const std::string& file, const char* key) {
+    std::string start = std::string("\n") + key + ",";
+    size_t at = file.find(start);
+    if (at == std::string::npos) return "(none)";
+    at += start.size();
+    return file.substr(at, file.find_first_of(",\r\n", at) - at);
+}
+
+static void CheckSavedSwitches(const std::string& file, const int (&expected)[SWITCH_COUNT]) {
+    CHECK(!file.empty());
+    for (int row = 0; row < SWITCH_COUNT; row++) {
+        std::string saved = SavedSwitch(file, SwitchKeys[row]);
+        if (saved != std::to_string(expected[row]))
+            fprintf(stderr, "%s: switch %d saved \"%s\", want %d\n", TestCaseLabel ? TestCaseLabel : "", row,
+                    saved.c_str(), expected[row]);
+        CHECK(saved == std::to_string(expected[row]));
+    }
+}
+
+static bool AnyPixel(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++)
+            if (shot.At(x, y) == colour) return true;
+    return false;
+}
+
+// The switch text of one row, pixel for pixel, against that of another.
+static bool SameSwitchText(const Shot& shot, int row, int otherRow) {
+    enum { SWITCH_TEXT_X = 130, ROW_HEIGHT = 10 };
+    for (int dy = 0; dy < ROW_HEIGHT; dy++)
+        for (int x = SWITCH_TEXT_X; x < shot.width; x++)
+            if (shot.At(x, 30 + ROW_HEIGHT * row + dy) != shot.At(x, 30 + ROW_HEIGHT * otherRow + dy))
+                return false;
+    return true;
+}
+
+// Clicks on y 30-89 act whatever x is; elsewhere they do nothing and the screen goes on, so
+// a follow-up click on row 2 toggles it unless the first click left by EXIT.
+TEST(a_click_toggles_the_row_its_y_falls_in) {
+    enum { NONE = -1, EXIT = 5 };
+    struct Case {
+        int x, y, row;
+    } cases[] = {
+        {50, 30, 0},    {50, 39, 0},    {0, 40, 1},    {300, 65, 3},  {319, 79, 4},
+        {50, 29, NONE}, {50, 21, NONE}, {50, 20, NONE}, {50, 90, NONE}, {50, 200, NONE},
+        {50, 80, EXIT}, {300, 89, EXIT},
+    };
+    for (const Case& c : cases) {
+        char label[64];
+        snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
+        TestCaseLabel = label;
+        std::string dir = OptionDir("options_click_rows", AllOff);
+        Script script;
+        OpenOptions(script);
+        Click(script, c.x, c.y);
+        Click(script, 300, RowY(FOLLOW_UP_ROW));
+        LeaveWithRightButton(script);
+        SaveAsAndQuit(script, "saved.csv");
+        CHECK_EQ(RunReplay(dir, script.text).status, 0);
+        int expected[SWITCH_COUNT] = {0, 0, 0, 0, 0};
+        if (c.row >= 0 && c.row < SWITCH_COUNT) expected[c.row] = 1;
+        if (c.row != EXIT) expected[FOLLOW_UP_ROW] = 1;
+        CheckSavedSwitches(ReadFile(dir + "/saved.csv"), expected);
+    }
+}
+
+// The screen waits for the release before it returns, so a long press toggles once
+// whatever the number of passes it spans.
+TEST(one_press_toggles_once) {
+    for (int holdMs : {300, 333, 1000}) {
+        std::string label = "held " + std::to_string(holdMs) + " ms";
+        TestCaseLabel = label.c_str();
+        std::string dir = OptionDir("options_one_press", AllOff);
+        Script script;
+        OpenOptions(script);
+        Press(script, 50, RowY(1), holdMs);
+        LeaveWithRightButton(script);
+        SaveAsAndQuit(script, "saved.csv");
+        CHECK_EQ(RunReplay(dir, script.text).status, 0);
+        CheckSavedSwitches(ReadFile(dir + "/saved.csv"), {0, 1, 0, 0, 0});
+    }
+}
+
+// The right button leaves at once, also with the left one held on a row; back on the main
+// menu the follow-up click on row 2 (at x 300, off the menu) does nothing.
+TEST(the_right_button_leaves_and_wins_over_the_left) {
+    for (bool withLeft : {false, true}) {
+        TestCaseLabel = withLeft ? "both buttons" : "right button";
+        std::string dir = OptionDir("options_right_button", AllOff);
+        Script script;
+        OpenOptions(script);
+        script.At(0, "move 300 " + std::to_string(RowY(1)));
+        if (withLeft) script.At(100, "press left");
+        script.At(0, "press right");
+        script.At(100, "release right");
+        if (withLeft) script.At(0, "release left");
+        script.Wait(100);
+        Click(script, 300, RowY(FOLLOW_UP_ROW));
+        SaveAsAndQuit(script, "saved.csv");
+        CHECK_EQ(RunReplay(dir, script.text).status, 0);
+        CheckSavedSwitches(ReadFile(dir + "/saved.csv"), AllOff);
+    }
+}
+
+// A switch of 2 read from a file shows the text for "on"; a click makes it -1, still "on",
+// and another gives 2 back. Rows 0-2 share their texts, so row 1 (1) shows the "on" text
+// and row 2 (0) the "off" one.
+TEST(a_switch_of_two_goes_to_minus_one_and_back) {
+    std::string dir = OptionDir("options_switch_of_two", {2, 1, 0, 0, 0});
+    Script script;
+    OpenOptions(script);
+    script.At(0, "shot two.png");
+    Click(script, 50, RowY(0));
+    script.At(0, "shot minus_one.png");
+    Click(script, 50, 85);
+    SaveAs(script, "first.csv");
+    OpenOptions(script);
+    Click(script, 50, RowY(0));
+    script.At(0, "shot two_again.png");
+    LeaveWithRightButton(script);
+    SaveAsAndQuit(script, "second.csv");
+    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    CheckSavedSwitches(ReadFile(dir + "/first.csv"), {-1, 1, 0, 0, 0});
+    CheckSavedSwitches(ReadFile(dir + "/second.csv"), {2, 1, 0, 0, 0});
+    for (const char* name : {"two.png", "minus_one.png", "two_again.png"}) {
+        TestCaseLabel = name;
+        Shot shot;
+        CHECK(LoadShot(dir + "/" + name, shot));
+        if (shot.width != 320) continue;
+        CHECK(SameSwitchText(shot, 0, 1));
+        CHECK(!SameSwitchText(shot, 0, 2));
+    }
+}
+
+// One to three yellow help lines from y 100 for rows 0-4, none elsewhere, EXIT included.
+TEST(help_lines_follow_the_row_under_the_pointer) {
+    struct Case {
+        int y, lines;
+    } cases[] = {
+        {20, 0}, {21, 1}, {29, 1}, {35, 1}, {45, 2}, {55, 2}, {65, 3}, {75, 1}, {80, 0}, {89, 0}, {95, 0},
+    };
+    enum { FIRST_HELP_Y = 100, LINE_HEIGHT = 10, BANDS = 12 };
+    std::string dir = OptionDir("options_help_lines", {0, 1, 0, 1, 1});
+    Script script;
+    OpenOptions(script);
+    for (const Case& c : cases) {
+        script.At(0, "move 200 " + std::to_string(c.y));
+        script.At(100, "shot help_" + std::to_string(c.y) + ".png");
+    }
+    script.At(100, "keydown 1");
+    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    for (const Case& c : cases) {
+        char label[64];
+        snprintf(label, sizeof label, "pointer y %d", c.y);
+        TestCaseLabel = label;
+        Shot shot;
+        CHECK(LoadShot(dir + "/help_" + std::to_string(c.y) + ".png", shot));
+        if (shot.width != 320) continue;
+        CHECK(AnyPixel(shot, 10, 10, 50, 20, 0x0000FF)); // その他
+        CHECK(AnyPixel(shot, 10, 80, 40, 90, 0xFF0000)); // EXIT
+        for (int band = 0; band < BANDS; band++) {
+            // the middle of the line only: a glyph may reach a pixel into the next line
+            int y = FIRST_HELP_Y + LINE_HEIGHT * band;
+            CHECK_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Yellow), band < c.lines);
+        }
+    }
+}

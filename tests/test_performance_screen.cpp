@@ -1,0 +1,333 @@
+// The performance screen, end to end: which row a click edits, how a typed value
+// line is stored, cancelling, the texture reload and the help lines.
+#include <stdio.h>
+
+#include <string>
+
+#include "check.h"
+#include "replay_harness.h"
+
+enum { ROW_COUNT = 7, SUIT_ROW = 0, TEXTURE_ROW = 1, FIRST_VALUE_ROW = 2 };
+
+// The definition file keys of rows 0-6, and what the fixture stores under them.
+static const char* const RowKeys[ROW_COUNT] = {
+    "アームドスーツ名", "使用テクスチャ名", "重さ", "速度", "最高速度", "最低速度", "出力",
+};
+static const char* const FixtureTexts[ROW_COUNT] = {"TESTSUIT", "DEFAULT.bmp", "11", "22", "33", "44", "55"};
+
+static const uint32_t Yellow = 0xFFFF00;
+static const uint32_t Red = 0xFF0000;
+
+static std::string PerformanceDir(const std::string& name, const std::string& texture) {
+    std::string dir = MakeTestDir(name);
+    std::string definition = "【性能設定】,,,,,\r\n";
+    definition += std::string(RowKeys[SUIT_ROW]) + "," + FixtureTexts[SUIT_ROW] + ",,,,\r\n";
+    definition += std::string(RowKeys[TEXTURE_ROW]) + "," + texture + ",,,,\r\n";
+    for (int row = FIRST_VALUE_ROW; row < ROW_COUNT; row++)
+        definition += std::string(RowKeys[row]) + "," + FixtureTexts[row] + "\r\n";
+    definition += "【設定終了】\r\n";
+    WriteFile(dir + "/DEFAULT.csv", definition);
+    WriteBmp24(dir + "/DEFAULT.bmp", 4, 4, std::vector<uint32_t>(16, 0x00FF00));
+    return dir;
+}
+
+// A replay script written as delays from the event before.
+struct Script {
+    std::string text;
+    int time = 1100;
+    void At(int delay, const std::string& event) {
+        time += delay;
+        text += std::to_string(time) + " " + event + "\n";
+    }
+    void Wait(int delay) { time += delay; }
+};
+
+// A screen reads the pointer before its frame step and the buttons after it, so the press
+// comes a few passes after the move.
+static void Click(Script& script, int x, int y) {
+    script.At(0, "move " + std::to_string(x) + " " + std::to_string(y));
+    script.At(100, "press left");
+    script.At(100, "release left");
+    script.Wait(100);
+}
+
+// Dismisses the texture failure message, which waits for any input.
+static void PressAnyKey(Script& script) {
+    script.At(0, "keydown 30");
+    script.At(50, "keyup 30");
+    script.Wait(200);
+}
+
+// Into an open line editor: the old text backspaced away, the new one, then Enter or Escape.
+static void Retype(Script& script, const std::string& text, int endByte) {
+    enum { BACKSPACES = 12, BYTE_MS = 20 };
+    for (int at = 0; at < BACKSPACES; at++) script.At(0, "byte 8");
+    if (!text.empty()) script.At(0, "text " + text);
+    script.At(0, "byte " + std::to_string(endByte));
+    script.Wait(BYTE_MS * (BACKSPACES + (int)text.size() + 1) + 200);
+}
+
+static void EditRow(Script& script, int x, int y, const std::string& text) {
+    Click(script, x, y);
+    Retype(script, text, 13);
+}
+
+static void LeaveWithRightButton(Script& script) {
+    script.At(0, "press right");
+    script.At(100, "release right");
+    script.Wait(100);
+}
+
+// SAVE from the main menu under a new name, so a file only appears if the menu was reached.
+static void SaveAsAndQuit(Script& script, const std::string& fileName) {
+    Click(script, 50, 105);
+    Retype(script, fileName, 13);
+    script.At(0, "keydown 1");
+}
+
+static int RowY(int row) { return 30 + 10 * row + 5; }
+
+// The field after "key," on its line of a written definition file; "(none)" without such a line.
+static std::string SavedField(const std::string& file, const char* key) {
+    std::string start = std::string("\n") + key + ",";
+    size_t at = file.find(start);
+    if (at == std::string::npos) return "(none)";
+    at += start.size();
+    return file.substr(at, file.find_first_of(",\r\n", at) - at);
+}
+
+static void CheckSavedRows(const std::string& file, const std::string (&expected)[ROW_COUNT]) {
+    CHECK(!file.empty());
+    for (int row = 0; row < ROW_COUNT; row++) {
+        std::string saved = SavedField(file, RowKeys[row]);
+        if (saved != expected[row])
+            fprintf(stderr, "%s: row %d saved \"%s\", want \"%s\"\n", TestCaseLabel ? TestCaseLabel : "", row,
+                    saved.c_str(), expected[row].c_str());
+        CHECK(saved == expected[row]);
+    }
+}
+
+static void FixtureRows(std::string (&rows)[ROW_COUNT]) {
+    for (int row = 0; row < ROW_COUNT; row++) rows[row] = FixtureTexts[row];
+}
+
+static bool AnyPixel(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++)
+            if (shot.At(x, y) == colour) return true;
+    return false;
+}
+
+// The failure message of a texture that cannot be loaded: red text on a band at y 115.
+static bool ShowsTextureFailure(const Shot& shot) { return AnyPixel(shot, 112, 115, 320, 125, Red); }
+
+TEST(value_lines_are_stored_as_wrapping_decimals) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"-7", "-7"},
+        {" 5", "5"},
+        {"+5", "5"},
+        {"12abc", "12"},
+        {"", "0"},
+        {"abc", "0"},
+        {"2147483647", "2147483647"},
+        {"2147483648", "-2147483648"},
+        {"-2147483648", "-2147483648"},
+        {"4294967301", "5"},
+        {"99999999999", "1215752191"},
+    };
+    int caseNumber = 0;
+    for (const Case& c : cases) {
+        int row = FIRST_VALUE_ROW + caseNumber++ % (ROW_COUNT - FIRST_VALUE_ROW);
+        char label[64];
+        snprintf(label, sizeof label, "\"%s\" on row %d", c.typed, row);
+        TestCaseLabel = label;
+        std::string dir = PerformanceDir("performance_value_lines", "DEFAULT.bmp");
+        Script script;
+        Click(script, 50, 35);
+        EditRow(script, 50, RowY(row), c.typed);
+        LeaveWithRightButton(script);
+        SaveAsAndQuit(script, "saved.csv");
+        CHECK_EQ(RunReplay(dir, script.text).status, 0);
+        std::string expected[ROW_COUNT];
+        FixtureRows(expected);
+        expected[row] = c.stored;
+        CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+    }
+}
+
+// The row is (y - 30) / 10 truncated toward zero, whatever x is; after a click that hits no
+// row the screen goes on, and a click on row 5 still edits it.
+TEST(a_click_edits_the_row_its_y_falls_in) {
+    struct Case {
+        int x, y, row;
+    } cases[] = {
+        {50, 21, SUIT_ROW}, {50, 29, SUIT_ROW}, {50, 39, SUIT_ROW}, {300, 55, 2}, {0, 65, 3},
+        {319, 99, 6},       {50, 20, -1},       {50, 0, -1},        {50, 110, -1}, {200, 180, -1},
+    };
+    for (const Case& c : cases) {
+        char label[64];
+        snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
+        TestCaseLabel = label;
+        std::string dir = PerformanceDir("performance_click_rows", "DEFAULT.bmp");
+        Script script;
+        Click(script, 50, 35);
+        EditRow(script, c.x, c.y, "77");
+        EditRow(script, 200, RowY(5), "88");
+        LeaveWithRightButton(script);
+        SaveAsAndQuit(script, "saved.csv");
+        CHECK_EQ(RunReplay(dir, script.text).status, 0);
+        std::string expected[ROW_COUNT];
+        FixtureRows(expected);
+        if (c.row >= 0) expected[c.row] = "77";
+        expected[5] = "88";
+        CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+    }
+}
+
+TEST(exit_leaves_the_screen) {
+    std::string dir = PerformanceDir("performance_exit_row", "DEFAULT.bmp");
+    Script script;
+    Click(script, 50, 35);
+    Click(script, 300, 100);
+    SaveAsAndQuit(script, "saved.csv");
+    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    std::string expected[ROW_COUNT];
+    FixtureRows(expected);
+    CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+}
+
+TEST(escape_byte_leaves_names_and_values_as_they_were) {
+    std::string dir = PerformanceDir("performance_escape_edits", "DEFAULT.bmp");
+    Script script;
+    Click(script, 50, 35);
+    const int rows[] = {SUIT_ROW, TEXTURE_ROW, 4};
+    for (int row : rows) {
+        Click(script, 50, RowY(row));
+        Retype(script, "X9", 27);
+    }
+    LeaveWithRightButton(script);
+    SaveAsAndQuit(script, "saved.csv");
+    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    std::string expected[ROW_COUNT];
+    FixtureRows(expected);
+    CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+}
+
+// Both buttons on a value row: the screen leaves at once and opens no line editor, so the
+// typed line goes nowhere and the SAVE click lands on the main menu.
+TEST(the_right_button_wins_over_the_left) {
+    std::string dir = PerformanceDir("performance_both_buttons", "DEFAULT.bmp");
+    Script script;
+    Click(script, 50, 35);
+    script.At(0, "move 300 55");
+    script.At(100, "press left");
+    script.At(0, "press right");
+    script.At(100, "release left");
+    script.At(0, "release right");
+    Retype(script, "77", 13);
+    SaveAsAndQuit(script, "saved.csv");
+    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    std::string expected[ROW_COUNT];
+    FixtureRows(expected);
+    CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+}
+
+// The fixture names a texture that isn't there, so every load shows the failure message;
+// the message after the edit proves the texture was loaded again.
+TEST(a_texture_edit_reloads_the_texture_also_when_cancelled) {
+    struct Case {
+        const char* fileTexture;
+        int endByte;
+        const char* stored;
+    } cases[] = {
+        {"gone.bmp", 27, "gone.bmp"},
+        {"DEFAULT.bmp", 13, "gone.bmp"},
+    };
+    for (const Case& c : cases) {
+        TestCaseLabel = c.endByte == 27 ? "cancelled" : "accepted";
+        std::string dir = PerformanceDir("performance_texture_reload", c.fileTexture);
+        bool missingAtStart = std::string(c.fileTexture) == "gone.bmp";
+        Script script;
+        if (missingAtStart) PressAnyKey(script);
+        Click(script, 50, 35);
+        script.At(0, "move 50 45");
+        script.At(100, "shot before.png");
+        Click(script, 50, 45);
+        Retype(script, c.endByte == 27 ? "zz.bmp" : "gone.bmp", c.endByte);
+        script.At(0, "shot after.png");
+        PressAnyKey(script);
+        LeaveWithRightButton(script);
+        SaveAsAndQuit(script, "saved.csv");
+        CHECK_EQ(RunReplay(dir, script.text).status, 0);
+        Shot before, after;
+        CHECK(LoadShot(dir + "/before.png", before));
+        CHECK(LoadShot(dir + "/after.png", after));
+        CHECK(!ShowsTextureFailure(before));
+        CHECK(ShowsTextureFailure(after));
+        std::string expected[ROW_COUNT];
+        FixtureRows(expected);
+        expected[TEXTURE_ROW] = c.stored;
+        CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+    }
+}
+
+// Escape held and the left button pressed in one pass: the keyboard step clears the run
+// flag, the texture row's action still runs (and fails to load), then the editor ends.
+TEST(a_row_clicked_in_the_pass_that_ends_the_run_still_acts) {
+    std::string dir = PerformanceDir("performance_run_flag_click", "gone.bmp");
+    Script script;
+    PressAnyKey(script);
+    Click(script, 50, 35);
+    script.At(0, "move 50 45");
+    script.At(100, "keydown 1");
+    script.At(0, "press left");
+    script.At(300, "shot failure.png");
+    script.At(100, "release left");
+    script.At(0, "keyup 1");
+    PressAnyKey(script);
+    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    Shot shot;
+    CHECK(LoadShot(dir + "/failure.png", shot));
+    CHECK(ShowsTextureFailure(shot));
+}
+
+// The help lines of the row under the pointer, yellow from y 120 on, with two red lines at
+// y 180 and 190 for the texture row.
+TEST(help_lines_follow_the_row_under_the_pointer) {
+    struct Case {
+        int y, yellowLines, redLines;
+    } cases[] = {
+        {20, 0, 0}, {21, 2, 0}, {39, 2, 0}, {45, 3, 2}, {55, 4, 0},  {65, 1, 0},
+        {75, 4, 0}, {85, 1, 0}, {95, 7, 0}, {105, 0, 0}, {110, 0, 0}, {239, 0, 0},
+    };
+    enum { FIRST_HELP_Y = 120, LINE_HEIGHT = 10, BANDS = 10, FIRST_RED_BAND = 6 };
+    std::string dir = PerformanceDir("performance_help_lines", "DEFAULT.bmp");
+    Script script;
+    Click(script, 50, 35);
+    for (const Case& c : cases) {
+        script.At(0, "move 200 " + std::to_string(c.y));
+        script.At(100, "shot help_" + std::to_string(c.y) + ".png");
+    }
+    script.At(100, "keydown 1");
+    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    for (const Case& c : cases) {
+        char label[64];
+        snprintf(label, sizeof label, "pointer y %d", c.y);
+        TestCaseLabel = label;
+        Shot shot;
+        CHECK(LoadShot(dir + "/help_" + std::to_string(c.y) + ".png", shot));
+        if (shot.width != 320) continue;
+        CHECK(AnyPixel(shot, 10, 10, 60, 20, 0x0000FF)); // 性能設定
+        CHECK(AnyPixel(shot, 10, 100, 40, 110, Red));    // EXIT
+        for (int band = 0; band < BANDS; band++) {
+            // the middle of the line only: a glyph may reach a pixel into the next line
+            int y = FIRST_HELP_Y + LINE_HEIGHT * band;
+            bool red = band >= FIRST_RED_BAND && band < FIRST_RED_BAND + c.redLines;
+            CHECK_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Yellow), band < c.yellowLines);
+            CHECK_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Red), red);
+        }
+    }
+}

@@ -1,0 +1,207 @@
+// Start-up, the main menu, the main loop's endings, the frame step's pacing and
+// counter, and the display switch.
+#include <math.h>
+
+#include "check.h"
+#include "editor.h"
+#include "platform.h"
+#include "replay.h"
+#include "replay_harness.h"
+
+// A folder with an empty definition and a small texture, so start-up shows no failure.
+static std::string SpineDir(const std::string& name) {
+    std::string dir = MakeTestDir(name);
+    WriteFile(dir + "/DEFAULT.csv", "【設定終了】\r\n");
+    WriteBmp24(dir + "/DEFAULT.bmp", 4, 4, std::vector<uint32_t>(16, 0x00FF00));
+    return dir;
+}
+
+static const char* Click(int t, int x, int y) {
+    static char line[160];
+    snprintf(line, sizeof line, "%d move %d %d\n%d press left\n%d release left\n", t, x, y, t + 10,
+             t + 60);
+    return line;
+}
+
+static bool AnyPixel(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++)
+            if (shot.At(x, y) == colour) return true;
+    return false;
+}
+
+static bool OnlyBlack(const Shot& shot, int x1, int y1, int x2, int y2) {
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++)
+            if (shot.At(x, y) != 0) return false;
+    return true;
+}
+
+TEST(menu_is_drawn_with_its_colours) {
+    std::string dir = SpineDir("menu_drawn");
+    ReplayResult run = RunReplay(dir, "1500 shot menu.png\n1600 keydown 1\n");
+    CHECK_EQ(run.status, 0);
+    Shot shot;
+    CHECK(LoadShot(dir + "/menu.png", shot));
+    CHECK_EQ(shot.width, 320);
+    CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));   // MENU
+    CHECK(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));  // 性能設定
+    CHECK(OnlyBlack(shot, 0, 40, 200, 50));            // パーツ設定, near-black on black
+    CHECK(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000)); // END
+    CHECK(AnyPixel(shot, 0, 220, 100, 230, 0xFFFF00)); // DEFAULT.bmp
+    CHECK(AnyPixel(shot, 0, 230, 100, 240, 0xFFFF00)); // DEFAULT.csv
+    CHECK(AnyPixel(shot, 290, 230, 320, 240, 0xFFFF00)); // the counter
+}
+
+// A click on END ends the editor with 0; a click anywhere else leaves it on the
+// menu until the runner closes the window (3).
+TEST(menu_clicks_reach_end_only_inside_its_box) {
+    struct Case {
+        int x, y, status;
+    } cases[] = {
+        {10, 110, 0}, {100, 119, 0}, {55, 115, 0}, {9, 115, 3}, {101, 115, 3}, {50, 120, 3},
+        {50, 45, 3}, // the parts row
+    };
+    for (const Case& c : cases) {
+        char label[64];
+        snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
+        TestCaseLabel = label;
+        std::string dir = SpineDir("menu_clicks");
+        ReplayResult run = RunReplay(dir, Click(1500, c.x, c.y));
+        CHECK_EQ(run.status, c.status);
+    }
+}
+
+TEST(a_pick_waits_for_the_release) {
+    std::string dir = SpineDir("release_wait");
+    CHECK_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n").status, 3);
+    CHECK_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n5000 release left\n").status, 0);
+}
+
+// Dragging onto an item with the button held picks it in the first pass that sees it there.
+TEST(a_held_button_moved_onto_an_item_picks_it) {
+    std::string dir = SpineDir("held_pick");
+    CHECK_EQ(RunReplay(dir, "1500 move 200 200\n1510 press left\n1600 move 20 115\n1700 release left\n")
+                 .status,
+             0);
+}
+
+TEST(escape_and_close_end_with_zero) {
+    std::string dir = SpineDir("endings");
+    CHECK_EQ(RunReplay(dir, "1500 keydown 1\n").status, 0);
+    CHECK_EQ(RunReplay(dir, "1500 close\n").status, 0);
+    CHECK_EQ(RunReplay(dir, "1500 close\n", "--no-vblank").status, 0);
+}
+
+// After Alt+Enter the colours are made again for the window's format, so they draw
+// right; a colour kept from full screen would not.
+TEST(alt_enter_switches_both_ways_with_colours_made_again) {
+    std::string dir = SpineDir("alt_enter");
+    ReplayResult run = RunReplay(dir,
+                                 "1500 keydown 56\n1500 keydown 28\n1530 keyup 28\n1530 keyup 56\n"
+                                 "2000 shot window.png\n"
+                                 "2100 keydown 184\n2100 keydown 28\n2130 keyup 28\n2130 keyup 184\n"
+                                 "2600 shot fullscreen.png\n2700 keydown 1\n");
+    CHECK_EQ(run.status, 0);
+    for (const char* name : {"/window.png", "/fullscreen.png"}) {
+        TestCaseLabel = name;
+        Shot shot;
+        CHECK(LoadShot(dir + name, shot));
+        CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
+        CHECK(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
+        CHECK(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
+    }
+}
+
+TEST(enter_alone_or_alt_alone_switches_nothing) {
+    std::string dir = SpineDir("no_switch");
+    // In full screen a colour is packed as RGB565; made for a window it would draw
+    // blue (0, 0, 255) as 0x00001F. So blue showing right after a lone key means no switch
+    // and no second making of the colours was needed.
+    ReplayResult run = RunReplay(dir, "1500 keydown 28\n1600 keyup 28\n1700 keydown 56\n1800 keyup 56\n"
+                                      "1900 shot menu.png\n2000 keydown 1\n");
+    CHECK_EQ(run.status, 0);
+    Shot shot;
+    CHECK(LoadShot(dir + "/menu.png", shot));
+    CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
+}
+
+// ---- in-process: the frame step on the headless clock ----------------------
+
+static void StartHeadless(void) {
+    static bool started;
+    if (!started) {
+        started = SysStartup() == 0;
+        MakeColours();
+    }
+}
+
+static void ResetFrameState(void) {
+    PacingFlag = 0;
+    LastPacedTime = 0;
+    FpsWindowStart = 0;
+    FpsCount = 0;
+    FpsShown = 0;
+}
+
+TEST(pacing_sleeps_to_sixteen_ms_only_when_needed) {
+    StartHeadless();
+    GfxSetVBlankWait(0);
+    struct Case {
+        uint32_t since_last, expected_sleep;
+    } cases[] = {{10, 6}, {0, 16}, {15, 1}, {16, 0}, {40, 0}};
+    for (const Case& c : cases) {
+        ResetFrameState();
+        PacingFlag = 1;
+        LastPacedTime = SysTimeMs() - c.since_last;
+        uint32_t before = SysTimeMs();
+        FrameStep();
+        // the present without vertical-blank wait takes 1 ms on the headless clock
+        CHECK_EQ(SysTimeMs() - before, c.expected_sleep + 1);
+    }
+    ResetFrameState();
+    uint32_t before = SysTimeMs();
+    FrameStep();
+    CHECK_EQ(SysTimeMs() - before, 3u); // 2 ms yield and the present
+}
+
+TEST(fps_windows_close_only_after_more_than_a_second) {
+    StartHeadless();
+    GfxSetVBlankWait(0);
+    ResetFrameState();
+    FpsWindowStart = SysTimeMs();
+    FrameStep();
+    CHECK_EQ(FpsShown, 0);
+    CHECK_EQ(FpsCount, 1);
+    SysSleep(1000 - 3 - 2); // the next step's clock reading falls exactly 1000 ms after the start
+    FrameStep();
+    CHECK_EQ(FpsCount, 2);
+    FrameStep();
+    CHECK_EQ(FpsShown, 3);
+    CHECK_EQ(FpsCount, 0);
+}
+
+TEST(the_clock_wrapping_neither_stops_the_counter_nor_sleeps_long) {
+    StartHeadless();
+    GfxSetVBlankWait(0);
+    ResetFrameState();
+    PacingFlag = 1;
+    ReplaySetClockStart(0xFFFFFFFFu - 5 - (uint32_t)(SysTimeUs() / 1000));
+    LastPacedTime = SysTimeMs();
+    FpsWindowStart = SysTimeMs() - 500;
+    uint64_t before = SysTimeUs();
+    FrameStep(); // sleeps across the wrap
+    CHECK(SysTimeUs() - before <= 17000);
+    for (int i = 0; i < 40; i++) FrameStep();
+    CHECK(FpsShown > 0);
+    ReplaySetClockStart(0);
+}
+
+TEST(trig_tables_use_the_editors_pi) {
+    FillTrigTables();
+    CHECK(SineTable[0] == 0.0);
+    CHECK(CosineTable[0] == 1.0);
+    CHECK(SineTable[90] == 1.0);
+    CHECK(fabs(CosineTable[90] - -2.05e-10) < 0.01e-10);
+    CHECK(fabs(SineTable[180] - -4.10e-10) < 0.01e-10);
+}

@@ -1,0 +1,518 @@
+// The sprites screen end to end: choosing a slot, dragging its rectangle,
+// clicking its centre, the sheet's scroll, the ways out, and what SAVE then writes.
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "check.h"
+#include "editor.h"
+#include "platform.h"
+#include "renderer.h"
+#include "replay_harness.h"
+
+enum {
+    SHEET_SIZE = 256,
+    BAND_ROW = 116,       // a blue texture row, to see the scroll by
+    BLOCK_LEFT = 20,      // a cyan block with a green (transparent) core
+    BLOCK_SIZE = 20,
+    CORE_LEFT = 30,
+    CORE_SIZE = 5,
+    MENU_SPRITES_Y = 65,
+    MENU_SAVE_Y = 105,
+    BLINK_SHOTS = 6,
+};
+
+static const uint32_t BLACK = 0x000000, BLUE = 0x0000FF, CYAN = 0x00FFFF, GREEN = 0x00FF00,
+                      RED = 0xFF0000, YELLOW = 0xFFFF00, WHITE = 0xFFFFFF;
+
+// Sprite keys of the slots the tests set, as the definition file names them.
+static const char* const SpriteKeys[SPRITE_COUNT] = {
+    "スプライト腕１", "スプライト胴１", "スプライト左脚", "スプライト右脚", "スプライト盾１",
+    "スプライト銃Ｘ", "スプライト背中", "スプライト盾２", "スプライト飛脚１", "スプライト飛脚２",
+    "スプライト銃１", "スプライト銃２", "スプライト銃３", "スプライト銃４", "スプライト銃５",
+    "スプライト銃６", "スプライトパンチ", "スプライト胴傾１", "スプライト胴傾２", "スプライトターン",
+};
+
+// Sprite 0 is outlined at (60, 60) 30 x 20 with its centre (5, 5); sprite 19 holds extreme values.
+static const char FixtureDefinition[] =
+    "【性能設定】,,,,,\r\n"
+    "使用テクスチャ名,sheet.bmp,,,,\r\n"
+    "【スプライト】\r\n"
+    "スプライト腕１,60,60,30,20,5,5,\r\n"
+    "スプライトターン,2147483647,-2147483648,2147483647,-2147483648,2147483647,-2147483648,\r\n"
+    "【設定終了】\r\n";
+
+static std::string SpriteDir(const std::string& name, bool withTexture = true) {
+    std::string dir = MakeTestDir(name);
+    WriteFile(dir + "/DEFAULT.csv", FixtureDefinition);
+    if (!withTexture) return dir;
+    std::vector<uint32_t> pixels(SHEET_SIZE * SHEET_SIZE, BLACK);
+    for (int x = 0; x < SHEET_SIZE; x++) pixels[BAND_ROW * SHEET_SIZE + x] = BLUE;
+    for (int y = 0; y < BLOCK_SIZE; y++)
+        for (int x = 0; x < BLOCK_SIZE; x++) {
+            int tx = BLOCK_LEFT + x, ty = BLOCK_LEFT + y;
+            bool core = tx >= CORE_LEFT && tx < CORE_LEFT + CORE_SIZE && ty >= CORE_LEFT && ty < CORE_LEFT + CORE_SIZE;
+            pixels[ty * SHEET_SIZE + tx] = core ? GREEN : CYAN;
+        }
+    WriteBmp24(dir + "/sheet.bmp", SHEET_SIZE, SHEET_SIZE, pixels);
+    return dir;
+}
+
+// ---- scripts ------------------------------------------------------------------
+
+struct Script {
+    int t = 1100;
+    std::string text;
+};
+
+static void Event(Script& s, int after, const char* format, ...) __attribute__((format(printf, 3, 4)));
+static void Event(Script& s, int after, const char* format, ...) {
+    char line[128];
+    va_list values;
+    va_start(values, format);
+    vsnprintf(line, sizeof line, format, values);
+    va_end(values);
+    s.t += after;
+    s.text += std::to_string(s.t) + " " + line + "\n";
+}
+
+static void Press(Script& s, int x, int y) {
+    Event(s, 150, "move %d %d", x, y);
+    Event(s, 50, "press left");
+}
+
+static void Click(Script& s, int x, int y) {
+    Press(s, x, y);
+    Event(s, 60, "release left");
+}
+
+static void Drag(Script& s, int x1, int y1, int x2, int y2) {
+    Press(s, x1, y1);
+    Event(s, 100, "move %d %d", x2, y2);
+    Event(s, 100, "release left");
+}
+
+static void RightClick(Script& s) {
+    Event(s, 150, "press right");
+    Event(s, 60, "release right");
+}
+
+static void TakeShot(Script& s, const char* file) { Event(s, 60, "shot %s", file); }
+
+static void OpenSprites(Script& s) { Click(s, 50, MENU_SPRITES_Y); }
+
+// One whole slot: its list row, the drag, the centre click.
+static void SetSlot(Script& s, int slot, int x1, int y1, int x2, int y2, int cx, int cy) {
+    Click(s, 270, 35 + 10 * slot);
+    Drag(s, x1, y1, x2, y2);
+    Click(s, cx, cy);
+}
+
+// Leaves the screen, saves under the name kept, and quits.
+static void SaveAndQuit(Script& s) {
+    RightClick(s);
+    Click(s, 50, MENU_SAVE_Y);
+    Event(s, 300, "byte 13");
+    Event(s, 300, "keydown 1");
+}
+
+static std::string Quit(Script& s) {
+    Event(s, 200, "keydown 1");
+    return s.text;
+}
+
+// ---- what the run left --------------------------------------------------------
+
+// The six values of a sprite line of the saved file; false when the line is missing.
+static bool SavedSprite(const std::string& dir, int slot, int32_t values[VALUE_COUNT]) {
+    std::string file = ReadFile(dir + "/DEFAULT.csv");
+    if (file.find("【ボーン設定】") == std::string::npos) return false; // still the fixture, never saved
+    std::string key = std::string("\r\n") + SpriteKeys[slot] + ",";
+    size_t at = file.find(key);
+    if (at == std::string::npos) return false;
+    const char* p = file.c_str() + at + key.size();
+    for (int i = 0; i < VALUE_COUNT; i++) {
+        char* end;
+        values[i] = (int32_t)strtoll(p, &end, 10);
+        if (end == p || *end != ',') return false;
+        p = end + 1;
+    }
+    return true;
+}
+
+static void CheckSavedSprite(const std::string& dir, int slot, const int32_t (&expected)[VALUE_COUNT]) {
+    int32_t values[VALUE_COUNT];
+    CHECK(SavedSprite(dir, slot, values));
+    for (int i = 0; i < VALUE_COUNT; i++) CHECK_EQ(values[i], expected[i]);
+}
+
+// A missing or odd-sized shot fails here and reads as black.
+static Shot LoadedShot(const std::string& dir, const char* file) {
+    Shot shot;
+    bool loaded = LoadShot(dir + "/" + file, shot) && shot.width == SCREEN_WIDTH && shot.height == SCREEN_HEIGHT;
+    CHECK(loaded);
+    if (!loaded) {
+        shot.width = SCREEN_WIDTH;
+        shot.height = SCREEN_HEIGHT;
+        shot.pixels.assign(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
+    }
+    return shot;
+}
+
+static int CountColour(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
+    int count = 0;
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++)
+            if (shot.At(x, y) == colour) count++;
+    return count;
+}
+
+static bool Reddish(uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) < 60 && (pixel & 0xFF) < 60;
+}
+
+static bool Whitish(uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) > 150 && (pixel & 0xFF) > 150;
+}
+
+// The read-out "(%d,%d)" as the renderer draws it over the list panel, compared pixel for pixel.
+static bool ShowsReadout(const Shot& shot, int x, int y) {
+    static bool started;
+    if (!started) {
+        started = SysStartup() == 0;
+        GfxSetTextSize(10);
+        MakeColours();
+    }
+    GfxSelectTarget(GFX_BACK_SCREEN);
+    GfxRect(256, 0, 320, 10, ImageTable[COLOUR_NEAR_BLACK], 1);
+    GfxPrintAt(260, 0, ImageTable[COLOUR_WHITE], "(%d,%d)", x, y);
+    const uint32_t* expected = RendererTargetPixels(GFX_BACK_SCREEN);
+    for (int row = 0; row < 10; row++)
+        for (int column = 256; column < 320; column++)
+            if ((expected[row * SCREEN_WIDTH + column] & 0xFFFFFF) != shot.At(column, row)) return false;
+    return true;
+}
+
+// ---- rectangles and centres ---------------------------------------------------
+
+// Slot after slot in one visit: the screen starts again after each completed slot.
+TEST(drags_store_ordered_rectangles_that_include_both_corners) {
+    struct Case {
+        const char* label;
+        int slot, x1, y1, x2, y2;
+        int readoutX; // the end point's x, limited to 255
+        int32_t expected[VALUE_COUNT];
+    } cases[] = {
+        {"corners given bottom-right first", 0, 10, 20, 4, 8, 4, {4, 8, 7, 13, 0, 0}},
+        {"one pixel", 1, 50, 60, 50, 60, 50, {50, 60, 1, 1, 0, 0}},
+        {"across the list column", 2, 200, 50, 300, 70, 255, {200, 50, 56, 21, 0, 0}},
+        {"pressed on the list column", 3, 280, 100, 280, 100, 255, {255, 100, 1, 1, 0, 0}},
+        {"dragged up and left", 4, 90, 90, 30, 40, 30, {30, 40, 61, 51, 0, 0}},
+    };
+    std::string dir = SpriteDir("rectangles");
+    Script s;
+    OpenSprites(s);
+    for (const Case& c : cases) {
+        Click(s, 270, 35 + 10 * c.slot);
+        Press(s, c.x1, c.y1);
+        Event(s, 100, "move %d %d", c.x2, c.y2);
+        Event(s, 50, "shot drag%d.png", c.slot);
+        Event(s, 50, "release left");
+        Click(s, 128, 128);
+    }
+    SaveAndQuit(s);
+    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    for (const Case& c : cases) {
+        TestCaseLabel = c.label;
+        CheckSavedSprite(dir, c.slot, c.expected);
+        char file[16];
+        snprintf(file, sizeof file, "drag%d.png", c.slot);
+        CHECK(ShowsReadout(LoadedShot(dir, file), c.readoutX, c.y2));
+    }
+}
+
+TEST(centre_clicks_store_the_limited_pointer_less_128) {
+    struct Case {
+        int slot, x, y;
+        int32_t cx, cy;
+    } cases[] = {
+        {10, 300, 10, 127, -118}, // x limited to 255; y 10 lies above the list rows
+        {11, 128, 128, 0, 0},
+        {12, 100, 100, -28, -28}, // outside the sprite
+        {13, 250, 239, 122, 111},
+    };
+    std::string dir = SpriteDir("centres");
+    Script s;
+    OpenSprites(s);
+    for (const Case& c : cases) SetSlot(s, c.slot, 20, 20, 39, 39, c.x, c.y);
+    SaveAndQuit(s);
+    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    for (const Case& c : cases) {
+        char label[48];
+        snprintf(label, sizeof label, "centre click (%d, %d)", c.x, c.y);
+        TestCaseLabel = label;
+        CheckSavedSprite(dir, c.slot, {20, 20, 20, 20, c.cx, c.cy});
+    }
+}
+
+// The button still held from the centre click picks the row under it in the next run.
+TEST(a_centre_click_on_a_list_row_chooses_that_slot_next) {
+    std::string dir = SpriteDir("centre_on_row");
+    Script s;
+    OpenSprites(s);
+    SetSlot(s, 0, 10, 10, 19, 19, 270, 95); // row 6
+    Drag(s, 30, 30, 40, 45);
+    Click(s, 128, 128);
+    SaveAndQuit(s);
+    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    CheckSavedSprite(dir, 0, {10, 10, 10, 10, 127, -33});
+    CheckSavedSprite(dir, 6, {30, 30, 11, 16, 0, 0});
+}
+
+TEST(without_a_texture_rectangles_and_centres_are_still_stored) {
+    std::string dir = SpriteDir("no_texture", false);
+    Script s;
+    Event(s, 0, "press right"); // dismisses the missing-texture message
+    Event(s, 60, "release right");
+    OpenSprites(s);
+    TakeShot(s, "stage1.png");
+    SetSlot(s, 5, 40, 50, 60, 80, 140, 150);
+    SaveAndQuit(s);
+    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    CheckSavedSprite(dir, 5, {40, 50, 21, 31, 12, 22});
+    Shot shot = LoadedShot(dir, "stage1.png");
+    CHECK(Whitish(shot.At(60, 70))); // sprite 0's outline, over no texture
+    CHECK_EQ(CountColour(shot, 0, BAND_ROW, 256, BAND_ROW + 1, BLUE), 0);
+}
+
+// ---- the scroll ---------------------------------------------------------------
+
+TEST(the_bottom_row_scrolls_to_16_and_the_offset_outlasts_the_visit) {
+    std::string dir = SpriteDir("scroll");
+    Script s;
+    OpenSprites(s);
+    Event(s, 100, "move 100 239");
+    Event(s, 1000, "move 100 150"); // some sixty passes on the bottom row
+    TakeShot(s, "scrolled.png");
+    Click(s, 270, 35);
+    Event(s, 150, "move 100 100");
+    TakeShot(s, "readout.png");
+    Event(s, 50, "press left");
+    Event(s, 100, "move 110 120");
+    Event(s, 100, "release left");
+    Click(s, 128, 128);
+    RightClick(s);
+    OpenSprites(s);
+    Event(s, 100, "move 100 150");
+    TakeShot(s, "again.png");
+    SetSlot(s, 1, 20, 20, 20, 20, 128, 128);
+    Event(s, 100, "move 100 0");
+    Event(s, 1000, "move 100 150"); // and back to 0 on the top row
+    SetSlot(s, 2, 5, 5, 5, 5, 128, 128);
+    SaveAndQuit(s);
+    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    CheckSavedSprite(dir, 0, {100, 116, 11, 21, 0, 0});
+    CheckSavedSprite(dir, 1, {20, 36, 1, 1, 0, 0});
+    CheckSavedSprite(dir, 2, {5, 5, 1, 1, 0, 0});
+    for (const char* file : {"scrolled.png", "again.png"}) {
+        TestCaseLabel = file;
+        Shot shot = LoadedShot(dir, file);
+        CHECK(CountColour(shot, 0, BAND_ROW - 16, 256, BAND_ROW - 15, BLUE) > 200);
+        CHECK_EQ(CountColour(shot, 0, BAND_ROW, 256, BAND_ROW + 1, BLUE), 0);
+        CHECK_EQ(CountColour(shot, BLOCK_LEFT, BLOCK_LEFT - 16, BLOCK_LEFT + BLOCK_SIZE, BLOCK_LEFT - 16 + BLOCK_SIZE, CYAN),
+                 BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
+    }
+    TestCaseLabel = "readout.png";
+    CHECK(ShowsReadout(LoadedShot(dir, "readout.png"), 100, 116));
+}
+
+// ---- the stages' pictures -----------------------------------------------------
+
+TEST(stage_one_highlights_the_row_under_the_pointer) {
+    struct Case {
+        int y;
+        bool highlighted;
+    } cases[] = {{20, false}, {25, true}, {35, true}};
+    enum { CASE_COUNT = sizeof cases / sizeof cases[0] };
+    std::string dir = SpriteDir("highlight");
+    Script s;
+    OpenSprites(s);
+    char file[CASE_COUNT][16];
+    for (int i = 0; i < CASE_COUNT; i++) {
+        snprintf(file[i], sizeof file[i], "row%d.png", cases[i].y);
+        Event(s, 100, "move 270 %d", cases[i].y);
+        TakeShot(s, file[i]);
+    }
+    Click(s, 270, 25); // between the title and the first name: chooses nothing
+    SetSlot(s, 1, 0, 0, 0, 0, 128, 128);
+    SaveAndQuit(s);
+    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    CheckSavedSprite(dir, 0, {60, 60, 30, 20, 5, 5});
+    CheckSavedSprite(dir, 1, {0, 0, 1, 1, 0, 0});
+    for (int i = 0; i < CASE_COUNT; i++) {
+        TestCaseLabel = file[i];
+        Shot shot = LoadedShot(dir, file[i]);
+        CHECK_EQ(CountColour(shot, 260, 30, 320, 40, YELLOW) > 0, cases[i].highlighted);
+        CHECK_EQ(CountColour(shot, 260, 30, 320, 40, WHITE) > 0, !cases[i].highlighted);
+        CHECK_EQ(Reddish(shot.At(60, 70)), cases[i].highlighted);
+        CHECK_EQ(Whitish(shot.At(60, 70)), !cases[i].highlighted);
+        CHECK(CountColour(shot, 260, 230, 290, 240, RED) > 0); // EXIT
+        CHECK(CountColour(shot, 260, 10, 320, 20, BLUE) > 0);  // SPRITE
+    }
+}
+
+// Stage 3's outline and stage 4's cross blink: of six shots 8 ms apart, some show them and some don't.
+TEST(stages_two_to_four_show_their_hints_marks_and_preview) {
+    std::string dir = SpriteDir("pictures");
+    Script s;
+    OpenSprites(s);
+    Click(s, 270, 105); // slot 7, the shield
+    Event(s, 150, "move 150 50");
+    TakeShot(s, "stage2.png");
+    Press(s, 20, 20);
+    Event(s, 100, "move 39 39");
+    for (int i = 0; i < BLINK_SHOTS; i++) Event(s, 8, "shot stage3_%d.png", i);
+    Event(s, 100, "release left");
+    Event(s, 150, "move 200 200");
+    for (int i = 0; i < BLINK_SHOTS; i++) Event(s, 8, "shot stage4_%d.png", i);
+    Click(s, 128, 128);
+    Click(s, 270, 35);
+    Drag(s, 20, 20, 39, 39);
+    Event(s, 150, "move 128 128");
+    TakeShot(s, "stage4_other.png"); // slot 0's centre stage
+    Event(s, 50, "press left");
+    Event(s, 60, "release left");
+    SaveAndQuit(s);
+    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    CheckSavedSprite(dir, 7, {20, 20, 20, 20, 0, 0});
+
+    Shot stage2 = LoadedShot(dir, "stage2.png");
+    CHECK(ShowsReadout(stage2, 150, 50));
+    CHECK(CountColour(stage2, 10, 200, 256, 210, RED) > 0); // the hint below, the pointer being high
+    CHECK(CountColour(stage2, 260, 100, 320, 110, YELLOW) > 0);
+
+    int outlined = 0;
+    for (int i = 0; i < BLINK_SHOTS; i++) {
+        char file[24];
+        snprintf(file, sizeof file, "stage3_%d.png", i);
+        Shot shot = LoadedShot(dir, file);
+        TestCaseLabel = file;
+        CHECK(ShowsReadout(shot, 39, 39));
+        CHECK(CountColour(shot, 10, 200, 256, 210, RED) > 0);
+        int top = CountColour(shot, 20, 20, 40, 21, RED), left = CountColour(shot, 20, 20, 21, 40, RED);
+        CHECK(top == 0 || top == 20);
+        CHECK_EQ(top, left);
+        CHECK(shot.At(39, 39) != RED); // both sides there end on the end point, which lines leave out
+        if (top) outlined++;
+    }
+    TestCaseLabel = "stage 3 blinks";
+    CHECK(outlined > 0 && outlined < BLINK_SHOTS);
+
+    int crossed = 0;
+    for (int i = 0; i < BLINK_SHOTS; i++) {
+        char file[24];
+        snprintf(file, sizeof file, "stage4_%d.png", i);
+        Shot shot = LoadedShot(dir, file);
+        TestCaseLabel = file;
+        CHECK(ShowsReadout(shot, 72, 72));
+        CHECK_EQ(CountColour(shot, 128, 128, 148, 148, CYAN), BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
+        CHECK_EQ(CountColour(shot, 128, 128, 148, 148, GREEN), 0);
+        CHECK_EQ(CountColour(shot, 0, 0, 128, 20, BLACK), 128 * 20); // cleared
+        CHECK(CountColour(shot, 10, 20, 256, 30, RED) > 0);           // the hint above, the pointer being low
+        for (int line = 0; line < 3; line++) CHECK(CountColour(shot, 10, 30 + 10 * line, 256, 40 + 10 * line, YELLOW) > 0);
+        int cross = CountColour(shot, 190, 190, 210, 210, YELLOW);
+        CHECK(cross == 0 || cross == 8);
+        CHECK(shot.At(200, 200) != YELLOW);
+        if (cross) crossed++;
+    }
+    TestCaseLabel = "stage 4 blinks";
+    CHECK(crossed > 0 && crossed < BLINK_SHOTS);
+
+    TestCaseLabel = "stage 4 of another slot";
+    Shot other = LoadedShot(dir, "stage4_other.png");
+    CHECK(CountColour(other, 10, 20, 256, 30, RED) > 0);
+    CHECK_EQ(CountColour(other, 0, 30, 256, 60, YELLOW), 0);
+}
+
+// ---- ways out -----------------------------------------------------------------
+
+// EXIT and the right button leave only in stages 1 and 2, changing nothing;
+// in stages 3 and 4 they are ignored and the slot is completed.
+TEST(exit_and_the_right_button_leave_only_before_the_drag) {
+    struct Case {
+        const char* label;
+        void (*act)(Script&);
+        int32_t expected[VALUE_COUNT];
+    } cases[] = {
+        {"EXIT in stage 1", [](Script& s) { Click(s, 270, 235); }, {60, 60, 30, 20, 5, 5}},
+        {"right button in stage 1", [](Script& s) { RightClick(s); }, {60, 60, 30, 20, 5, 5}},
+        {"EXIT in stage 2", [](Script& s) { Click(s, 270, 35); Click(s, 300, 235); }, {60, 60, 30, 20, 5, 5}},
+        {"right button in stage 2", [](Script& s) { Click(s, 270, 35); RightClick(s); }, {60, 60, 30, 20, 5, 5}},
+        {"EXIT and right button in stage 3",
+         [](Script& s) {
+             Click(s, 270, 35);
+             Press(s, 10, 10);
+             Event(s, 100, "move 300 235");
+             Event(s, 100, "press right");
+             Event(s, 100, "release right");
+             Event(s, 100, "release left");
+             RightClick(s);
+             Click(s, 130, 140);
+             RightClick(s); // the next run's stage 1
+         },
+         {10, 10, 246, 226, 2, 12}},
+    };
+    for (const Case& c : cases) {
+        TestCaseLabel = c.label;
+        std::string dir = SpriteDir("leaving");
+        Script s;
+        OpenSprites(s);
+        c.act(s);
+        Event(s, 300, "shot after.png");
+        Click(s, 50, MENU_SAVE_Y);
+        Event(s, 300, "byte 13");
+        Event(s, 300, "keydown 1");
+        CHECK_EQ(RunReplay(dir, s.text).status, 0);
+        CheckSavedSprite(dir, 0, c.expected);
+        Shot after = LoadedShot(dir, "after.png");
+        CHECK(CountColour(after, 10, 10, 40, 20, BLUE) > 0);       // MENU
+        CHECK_EQ(CountColour(after, 260, 230, 290, 240, RED), 0); // no EXIT
+    }
+}
+
+// Escape ends the program from every stage; only stage 1 waits for the left button first.
+TEST(escape_ends_the_program_from_every_stage) {
+    struct Case {
+        const char* label;
+        void (*act)(Script&);
+        int status;
+    } cases[] = {
+        {"stage 1", [](Script& s) { Event(s, 100, "keydown 1"); }, 0},
+        {"stage 1, left held", [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); }, 3},
+        {"stage 1, left released later",
+         [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); Event(s, 2000, "release left"); }, 0},
+        {"stage 2", [](Script& s) { Click(s, 270, 35); Event(s, 100, "keydown 1"); }, 0},
+        {"stage 3, left held", [](Script& s) { Click(s, 270, 35); Press(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
+        {"stage 4", [](Script& s) { Click(s, 270, 35); Click(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
+    };
+    for (const Case& c : cases) {
+        TestCaseLabel = c.label;
+        std::string dir = SpriteDir("escape");
+        Script s;
+        OpenSprites(s);
+        c.act(s);
+        CHECK_EQ(RunReplay(dir, s.text).status, c.status);
+    }
+}
+
+// Sprite 19 of the fixture holds the extremes of 32-bit values; drawing it must wrap, not fault.
+TEST(extreme_rectangles_are_drawn_without_fault) {
+    std::string dir = SpriteDir("extremes");
+    Script s;
+    OpenSprites(s);
+    Event(s, 100, "move 270 225");
+    TakeShot(s, "slot19.png");
+    CHECK_EQ(RunReplay(dir, Quit(s)).status, 0);
+    Shot shot = LoadedShot(dir, "slot19.png");
+    CHECK(CountColour(shot, 260, 220, 320, 230, YELLOW) > 0);
+}

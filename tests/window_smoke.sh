@@ -1,0 +1,152 @@
+#!/bin/bash
+# The editor in a real window on a virtual X display: it starts in full screen,
+# Alt+Enter gives a window titled "Brisometh AS Editor" at a whole-number scale,
+# Escape ends it with status 0. Screenshots of both go beside the editor.
+# Usage: window_smoke.sh <as-editor> <project source folder>
+editor=$1
+source_dir=$2
+title="Brisometh AS Editor"
+shot_dir=$(dirname "$editor")
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 0
+    fi
+done
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- editor stderr:"
+    cat "$work/stderr" 2> /dev/null
+    exit 1
+}
+
+display_number=97
+while [ -e "/tmp/.X$display_number-lock" ] || [ -e "/tmp/.X11-unix/X$display_number" ]; do
+    display_number=$((display_number + 1))
+done
+export DISPLAY=":$display_number"
+work=$(mktemp -d)
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+editor_pid=
+cleanup() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null
+    kill "$xvfb_pid" 2> /dev/null
+    wait 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for _ in $(seq 50); do
+    xdotool getdisplaygeometry > /dev/null 2>&1 && break
+    sleep 0.1
+done
+read -r screen_width screen_height < <(xdotool getdisplaygeometry) || fail "Xvfb did not start on $DISPLAY"
+
+# Waits up to 5 s for a shell condition.
+wait_for() {
+    for _ in $(seq 50); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# WIDTH HEIGHT X Y of the editor's window.
+window_geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "$WIDTH $HEIGHT $X $Y"
+}
+
+screenshot() {
+    if command -v import > /dev/null; then
+        import -window root "$shot_dir/$1.png"
+    elif command -v xwd > /dev/null; then
+        xwd -root -silent -out "$shot_dir/$1.xwd"
+    fi
+}
+
+# The bounding box (W H X Y) of the pure blue pixels on the display: the
+# main menu's title "MENU", where imagemagick is there to find it.
+title_box() {
+    command -v convert > /dev/null || return 0
+    convert "$shot_dir/$1.png" -fill black +opaque "rgb(0,0,255)" -format "%@" info: | tr 'x+' '  '
+}
+
+# The title's place in screen pixels, given the box on the display and the
+# window's geometry; the screen is scaled by a whole number and centred.
+title_place() {
+    local box_w=$1 box_h=$2 box_x=$3 box_y=$4 win_w=$5 win_h=$6 win_x=$7 win_y=$8
+    local scale=$((win_w / 320 < win_h / 240 ? win_w / 320 : win_h / 240))
+    local left=$((win_x + (win_w - 320 * scale) / 2)) top=$((win_y + (win_h - 240 * scale) / 2))
+    [ $(((box_x - left) % scale)) -eq 0 ] && [ $(((box_y - top) % scale)) -eq 0 ] &&
+        [ $((box_w % scale)) -eq 0 ] && [ $((box_h % scale)) -eq 0 ] || return 1
+    echo "$(((box_x - left) / scale)) $(((box_y - top) / scale)) $((box_w / scale)) $((box_h / scale))"
+}
+
+if [ -f "$source_dir/sample/DEFAULT.csv" ]; then
+    cp "$source_dir/sample/DEFAULT.csv" "$source_dir/sample/DEFAULT.bmp" "$work/"
+fi
+(cd "$work" && exec "$editor" > "$work/stdout" 2> "$work/stderr") &
+editor_pid=$!
+
+find_window() {
+    window=$(xdotool search --name "^$title\$" 2> /dev/null | tail -n 1)
+    [ -n "$window" ]
+}
+wait_for find_window || fail "no window titled \"$title\""
+# The renderer may make the window anew; the flip-rate measurement takes a second.
+sleep 2
+find_window || fail "the window titled \"$title\" is gone"
+if [ ! -f "$work/DEFAULT.csv" ]; then
+    # Without the sample, the missing definition file and texture each wait for a key.
+    for _ in 1 2; do
+        xdotool key space
+        sleep 0.5
+    done
+fi
+kill -0 "$editor_pid" 2> /dev/null || fail "the editor ended at start-up"
+
+read -r width height x y < <(window_geometry)
+[ "$width" -eq "$screen_width" ] && [ "$height" -eq "$screen_height" ] ||
+    fail "full screen is ${width}x$height, the display ${screen_width}x$screen_height"
+screenshot window_smoke_fullscreen
+read -r -a full_box < <(title_box window_smoke_fullscreen)
+
+xdotool keydown alt Return
+sleep 0.1
+xdotool keyup Return alt
+wait_for 'read -r width height x y < <(window_geometry); [ "$width" -lt "$screen_width" ]' ||
+    fail "no window after Alt+Enter: ${width}x$height"
+[ "$width" -ge 640 ] && [ $((width % 320)) -eq 0 ] && [ $((width / 320 * 240)) -eq "$height" ] ||
+    fail "the window is ${width}x$height, not 320x240 at a whole-number scale of 2 or more"
+[ $((x + width / 2)) -eq $((screen_width / 2)) ] && [ $((y + height / 2)) -eq $((screen_height / 2)) ] ||
+    fail "the window at $x,$y is not centred"
+name=$(xdotool getwindowname "$window")
+[ "$name" = "$title" ] || fail "the window's title is \"$name\""
+sleep 0.5
+screenshot window_smoke_window
+read -r -a window_box < <(title_box window_smoke_window)
+
+if [ ${#full_box[@]} -eq 4 ]; then
+    [ ${#window_box[@]} -eq 4 ] || fail "no menu title in the window"
+    full_place=$(title_place "${full_box[@]}" "$screen_width" "$screen_height" 0 0) ||
+        fail "full screen is not scaled by a whole number: title at ${full_box[*]}"
+    window_place=$(title_place "${window_box[@]}" "$width" "$height" "$x" "$y") ||
+        fail "the window is not scaled by a whole number: title at ${window_box[*]}"
+    [ "$full_place" = "$window_place" ] ||
+        fail "the menu title moved: $full_place in full screen, $window_place in the window"
+fi
+
+xdotool mousemove $((x + width / 2)) $((y + height / 2))
+xdotool keydown Escape
+sleep 0.1
+xdotool keyup Escape
+wait_for '! kill -0 "$editor_pid" 2> /dev/null' || fail "the editor did not end after Escape"
+wait "$editor_pid"
+status=$?
+editor_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+echo "passed: full screen ${screen_width}x$screen_height, window ${width}x$height at $x,$y, title place ${window_place:-not checked}"
