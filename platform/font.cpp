@@ -1,16 +1,14 @@
 // The 10-pixel M+ bitmap fonts through FreeType, and Shift-JIS text laid out in them.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include "font.h"
 #include <stdint.h>
 #include <stdio.h>
 #include <stddef.h>
 #include <unordered_map>
 #include <vector>
 
-typedef void (*InkPlot)(int64_t x, int64_t y);
-int FontStart(void);
-void FontStop(void);
-void FontDrawText(int64_t x, int64_t y, const unsigned char* text, size_t length, InkPlot plot);
 
 enum FontKind { FONT_LATIN, FONT_JAPANESE, FONT_KANA, FONT_COUNT };
 
@@ -31,8 +29,7 @@ static FT_Library library;
 static FT_Face faces[FONT_COUNT];
 static std::unordered_map<uint32_t, Glyph> glyphCache[FONT_COUNT];
 
-static bool OpenFace(int kind)
-{
+static bool OpenFace(int kind) {
     FT_Face face;
     if (FT_New_Face(library, fontPaths[kind], 0, &face) != 0) return false;
     if (face->num_charmaps < 1 || face->num_fixed_sizes < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0 ||
@@ -44,8 +41,7 @@ static bool OpenFace(int kind)
     return true;
 }
 
-int FontStart(void)
-{
+int FontStart(void) {
     if (library) return 0;
     if (FT_Init_FreeType(&library) != 0) {
         library = nullptr;
@@ -62,8 +58,7 @@ int FontStart(void)
     return 0;
 }
 
-void FontStop(void)
-{
+void FontStop(void) {
     for (int kind = 0; kind < FONT_COUNT; kind++) {
         if (faces[kind]) FT_Done_Face(faces[kind]);
         faces[kind] = nullptr;
@@ -74,8 +69,7 @@ void FontStop(void)
 }
 
 // A glyph the font lacks stays empty: a blank cell.
-static const Glyph& FindGlyph(int kind, uint32_t code)
-{
+static const Glyph& FindGlyph(int kind, uint32_t code) {
     auto found = glyphCache[kind].find(code);
     if (found != glyphCache[kind].end()) return found->second;
     Glyph& glyph = glyphCache[kind][code];
@@ -98,8 +92,7 @@ static const Glyph& FindGlyph(int kind, uint32_t code)
     return glyph;
 }
 
-static void DrawGlyph(int64_t x, int64_t y, int kind, uint32_t code, InkPlot plot)
-{
+static void DrawGlyph(int64_t x, int64_t y, int kind, uint32_t code, InkPlot plot) {
     const Glyph& glyph = FindGlyph(kind, code);
     for (int row = 0; row < glyph.height; row++)
         for (int column = 0; column < glyph.width; column++)
@@ -107,22 +100,19 @@ static void DrawGlyph(int64_t x, int64_t y, int kind, uint32_t code, InkPlot plo
                 plot(x + glyph.left + column, y + TEXT_BASELINE - glyph.top + row);
 }
 
-static bool IsLeadByte(unsigned char byte)
-{
+static bool IsLeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
 // JIS X 0208 row and cell (0x2121-0x7E7E) of a Shift-JIS pair, or 0 when the trail byte is invalid.
-static uint32_t ShiftJisToJis(unsigned char lead, unsigned char trail)
-{
+static uint32_t ShiftJisToJis(unsigned char lead, unsigned char trail) {
     if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return 0;
     uint32_t rowPair = (uint32_t)lead - (lead <= 0x9F ? 0x70 : 0xB0);
     if (trail >= 0x9F) return ((rowPair * 2) << 8) | (uint32_t)(trail - 0x7E);
     return ((rowPair * 2 - 1) << 8) | (uint32_t)(trail - (trail >= 0x80 ? 0x20 : 0x1F));
 }
 
-void FontDrawText(int64_t x, int64_t y, const unsigned char* text, size_t length, InkPlot plot)
-{
+void FontDrawText(int64_t x, int64_t y, const unsigned char* text, size_t length, InkPlot plot) {
     for (size_t i = 0; i < length;) {
         unsigned char byte = text[i];
         if (IsLeadByte(byte) && i + 1 < length) {

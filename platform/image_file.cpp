@@ -8,8 +8,7 @@
 
 enum { MAX_IMAGE_FILE_BYTES = 64 * 1024 * 1024, MAX_IMAGE_SIDE = 4096 };
 
-static bool CopySurfacePixels(SDL_Surface* surface, ImagePixels& out)
-{
+static bool CopySurfacePixels(SDL_Surface* surface, ImagePixels& out) {
     if (SDL_LockSurface(surface) != 0) return false;
     out.width = surface->w;
     out.height = surface->h;
@@ -21,8 +20,7 @@ static bool CopySurfacePixels(SDL_Surface* surface, ImagePixels& out)
     return true;
 }
 
-bool ImageFileLoad(const char* path, ImagePixels& out)
-{
+bool ImageFileLoad(const char* path, ImagePixels& out) {
     struct stat info;
     if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_IMAGE_FILE_BYTES)
         return false;
@@ -40,8 +38,7 @@ bool ImageFileLoad(const char* path, ImagePixels& out)
     return ok;
 }
 
-bool ImageFileSavePng(const char* path, const uint32_t* xrgb, int width, int height)
-{
+bool ImageFileSavePng(const char* path, const uint32_t* xrgb, int width, int height) {
     if (!path || !xrgb || width <= 0 || height <= 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
         return false;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom((void*)xrgb, width, height, 32, width * 4,

@@ -12,13 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "font.h"
 #include "image_file.h"
 #include "platform.h"
 
-typedef void (*InkPlot)(int64_t x, int64_t y);
-int FontStart(void);
-void FontStop(void);
-void FontDrawText(int64_t x, int64_t y, const unsigned char* text, size_t length, InkPlot plot);
 
 enum { PRINT_BUFFER_BYTES = 1024, MAX_OPACITY = 255 };
 
@@ -56,8 +53,7 @@ static uint32_t penColour;
 
 int RendererStart(void) { return FontStart(); }
 
-void RendererStop(void)
-{
+void RendererStop(void) {
     images.clear();
     FontStop();
 }
@@ -66,16 +62,14 @@ void RendererSetColourFormat(ColourFormat format) { colourFormat = format; }
 ColourFormat RendererColourFormat(void) { return colourFormat; }
 void RendererResetTarget(void) { target = backScreen; }
 
-void RendererRunRestore(void)
-{
+void RendererRunRestore(void) {
     if (restoreRoutine) restoreRoutine();
 }
 
 const uint32_t* RendererVisiblePixels(void) { return visibleScreen; }
 uint64_t RendererVisibleVersion(void) { return visibleVersion; }
 
-const uint32_t* RendererTargetPixels(int which)
-{
+const uint32_t* RendererTargetPixels(int which) {
     if (which == GFX_BACK_SCREEN) return backScreen;
     if (which == GFX_VISIBLE_SCREEN) return visibleScreen;
     return nullptr;
@@ -83,14 +77,12 @@ const uint32_t* RendererTargetPixels(int which)
 
 // ---- pixels ----------------------------------------------------------------
 
-static void NoteDrawing(void)
-{
+static void NoteDrawing(void) {
     if (target == visibleScreen) visibleVersion++;
 }
 
 // A colour is read by the format in force now, whatever format it was made in.
-static void BeginPen(int colour)
-{
+static void BeginPen(int colour) {
     NoteDrawing();
     uint32_t packed = (uint32_t)colour;
     if (colourFormat == COLOUR_XRGB8888) {
@@ -101,14 +93,12 @@ static void BeginPen(int colour)
     penColour = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
 }
 
-static uint32_t BlendChannel(uint32_t source, uint32_t destination, int shift)
-{
+static uint32_t BlendChannel(uint32_t source, uint32_t destination, int shift) {
     uint32_t s = (source >> shift) & 255, d = (destination >> shift) & 255;
     return ((s * opacity + d * (MAX_OPACITY - opacity)) / MAX_OPACITY) << shift;
 }
 
-static void WritePixel(int64_t x, int64_t y, uint32_t rgb)
-{
+static void WritePixel(int64_t x, int64_t y, uint32_t rgb) {
     uint32_t* pixel = &target[y * SCREEN_WIDTH + x];
     if (!blending) {
         *pixel = rgb & 0xFFFFFF;
@@ -117,14 +107,12 @@ static void WritePixel(int64_t x, int64_t y, uint32_t rgb)
     *pixel = BlendChannel(rgb, *pixel, 16) | BlendChannel(rgb, *pixel, 8) | BlendChannel(rgb, *pixel, 0);
 }
 
-static void PlotPen(int64_t x, int64_t y)
-{
+static void PlotPen(int64_t x, int64_t y) {
     if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT) WritePixel(x, y, penColour);
 }
 
 // Fills left <= x < right, top <= y < bottom in the pen colour, clipped.
-static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom)
-{
+static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     left = std::max<int64_t>(left, 0);
     top = std::max<int64_t>(top, 0);
     right = std::min<int64_t>(right, SCREEN_WIDTH);
@@ -141,41 +129,35 @@ void GfxSetScreenMode(int, int, int, int) {}
 void GfxSetRestoreHandler(void (*routine)(void)) { restoreRoutine = routine; }
 void GfxSetTextSize(int size) { textSize = size; }
 
-void GfxSetColourKey(int r, int g, int b)
-{
+void GfxSetColourKey(int r, int g, int b) {
     colourKeySet = true;
     colourKey = (uint32_t)std::clamp(r, 0, 255) << 16 | (uint32_t)std::clamp(g, 0, 255) << 8 |
                 (uint32_t)std::clamp(b, 0, 255);
 }
 
-void GfxSelectTarget(int which)
-{
+void GfxSelectTarget(int which) {
     if (which == GFX_BACK_SCREEN) target = backScreen;
     if (which == GFX_VISIBLE_SCREEN) target = visibleScreen;
 }
 
-int GfxMakeColour(int r, int g, int b)
-{
+int GfxMakeColour(int r, int g, int b) {
     uint32_t red = (uint32_t)std::clamp(r, 0, 255), green = (uint32_t)std::clamp(g, 0, 255),
              blue = (uint32_t)std::clamp(b, 0, 255);
     if (colourFormat == COLOUR_XRGB8888) return (int)(red << 16 | green << 8 | blue);
     return (int)((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
 }
 
-void GfxSetBlending(int mode, int parameter)
-{
+void GfxSetBlending(int mode, int parameter) {
     blending = mode == 1;
     opacity = (uint32_t)std::clamp(parameter, 0, (int)MAX_OPACITY);
 }
 
-void GfxClearTarget(void)
-{
+void GfxClearTarget(void) {
     NoteDrawing();
     memset(target, 0, sizeof backScreen);
 }
 
-void GfxPresent(void)
-{
+void GfxPresent(void) {
     memcpy(visibleScreen, backScreen, sizeof backScreen);
     visibleVersion++;
     BackendPresent();
@@ -183,8 +165,7 @@ void GfxPresent(void)
 
 // ---- shapes ----------------------------------------------------------------
 
-void GfxRect(int x1, int y1, int x2, int y2, int colour, int filled)
-{
+void GfxRect(int x1, int y1, int x2, int y2, int colour, int filled) {
     BeginPen(colour);
     int64_t left = std::min(x1, x2), right = std::max(x1, x2);
     int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
@@ -202,16 +183,14 @@ void GfxRect(int x1, int y1, int x2, int y2, int colour, int filled)
     }
 }
 
-static int64_t FloorDivide(__int128 numerator, __int128 denominator)
-{
+static int64_t FloorDivide(__int128 numerator, __int128 denominator) {
     __int128 quotient = numerator / denominator;
     if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) quotient--;
     return (int64_t)quotient;
 }
 
 // Steps i = 0 .. steps-1 along the major axis; the minor coordinate is rounded half up.
-static int64_t MinorAt(int64_t start, int64_t delta, int64_t steps, int64_t i)
-{
+static int64_t MinorAt(int64_t start, int64_t delta, int64_t steps, int64_t i) {
     return start + FloorDivide((__int128)2 * i * delta + steps, (__int128)2 * steps);
 }
 
@@ -219,8 +198,7 @@ static int64_t MinorAt(int64_t start, int64_t delta, int64_t steps, int64_t i)
 // (row, for steep lines) the squares that cover it form one span, since the
 // minor coordinate moves by at most one a step; so every pixel is drawn once
 // and only the screen is walked.
-void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness)
-{
+void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness) {
     BeginPen(colour);
     int64_t dx = (int64_t)x2 - x1, dy = (int64_t)y2 - y1;
     if (dx == 0 && dy == 0) return;
@@ -258,8 +236,7 @@ void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness)
 
 // ---- text ------------------------------------------------------------------
 
-void GfxPrintAt(int x, int y, int colour, const char* format, ...)
-{
+void GfxPrintAt(int x, int y, int colour, const char* format, ...) {
     char text[PRINT_BUFFER_BYTES];
     va_list arguments;
     va_start(arguments, format);
@@ -272,22 +249,19 @@ void GfxPrintAt(int x, int y, int colour, const char* format, ...)
 
 // ---- images ----------------------------------------------------------------
 
-static const ImageView* FindImage(int handle)
-{
+static const ImageView* FindImage(int handle) {
     auto found = images.find(handle);
     return found == images.end() ? nullptr : &found->second;
 }
 
-static int AddImage(const ImageView& view)
-{
+static int AddImage(const ImageView& view) {
     if (nextImageHandle == INT_MAX) return -1;
     int handle = nextImageHandle++;
     images[handle] = view;
     return handle;
 }
 
-int GfxLoadImage(const char* fileName, int)
-{
+int GfxLoadImage(const char* fileName, int) {
     ImagePixels file;
     if (!ImageFileLoad(fileName, file)) return -1;
     auto block = std::make_shared<PixelBlock>();
@@ -305,8 +279,7 @@ int GfxLoadImage(const char* fileName, int)
     return AddImage(view);
 }
 
-int GfxCutImage(int x, int y, int width, int height, int source)
-{
+int GfxCutImage(int x, int y, int width, int height, int source) {
     const ImageView* from = FindImage(source);
     if (!from || x < 0 || y < 0 || x >= from->width || y >= from->height) return -1;
     ImageView view;
@@ -320,8 +293,7 @@ int GfxCutImage(int x, int y, int width, int height, int source)
     return AddImage(view);
 }
 
-void GfxFreeAllImages(int logEach)
-{
+void GfxFreeAllImages(int logEach) {
     if (logEach)
         for (const auto& entry : images) fprintf(stderr, "image %d freed\n", entry.first);
     images.clear();
@@ -330,13 +302,11 @@ void GfxFreeAllImages(int logEach)
 // Images live in memory only: there is nothing to reload.
 void GfxReloadFileImages(void) {}
 
-static uint32_t ImagePixel(const ImageView& view, int64_t column, int64_t row)
-{
+static uint32_t ImagePixel(const ImageView& view, int64_t column, int64_t row) {
     return view.block->pixels[(size_t)(view.top + row) * view.block->width + (size_t)(view.left + column)];
 }
 
-void GfxBlit(int x, int y, int image, int colourKeyOn)
-{
+void GfxBlit(int x, int y, int image, int colourKeyOn) {
     const ImageView* view = FindImage(image);
     if (!view) return;
     NoteDrawing();
@@ -353,8 +323,7 @@ void GfxBlit(int x, int y, int image, int colourKeyOn)
 }
 
 // Screen pixels [first, last) whose centres lie within low..high, clipped to the screen.
-static void CentreRange(double low, double high, int limit, int* first, int* last)
-{
+static void CentreRange(double low, double high, int limit, int* first, int* last) {
     if (!(low <= high) || !isfinite(low) || !isfinite(high)) {
         *first = 0;
         *last = limit;
@@ -365,8 +334,7 @@ static void CentreRange(double low, double high, int limit, int* first, int* las
 }
 
 void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
-                    int mirror)
-{
+                    int mirror) {
     const ImageView* view = FindImage(image);
     if (!view || view->width == 0 || view->height == 0 || !isfinite(scale) || !isfinite(angle) || scale == 0) return;
     NoteDrawing();

@@ -575,14 +575,22 @@ int InputGetMouseButtons(void) {
     return buttons;
 }
 
-// The pointer read from the desktop, so that it goes on past the window's edges.
+// Over the window, or held by it while a button is down, the pointer comes from
+// the window's own events; past its edges otherwise, from the desktop.
 void InputGetMousePos(int* x, int* y) {
     DrainEvents();
-    int desktopX = 0, desktopY = 0, windowX = 0, windowY = 0;
-    SDL_GetGlobalMouseState(&desktopX, &desktopY);
-    if (Window) SDL_GetWindowPosition(Window, &windowX, &windowY);
-    float screenX = (float)(desktopX - windowX), screenY = (float)(desktopY - windowY);
-    if (Renderer) SDL_RenderWindowToLogical(Renderer, desktopX - windowX, desktopY - windowY, &screenX, &screenY);
+    int windowX = 0, windowY = 0;
+    if (!Window || SDL_GetMouseFocus() == Window || (SDL_GetWindowFlags(Window) & SDL_WINDOW_MOUSE_CAPTURE)) {
+        SDL_GetMouseState(&windowX, &windowY);
+    } else {
+        int desktopX = 0, desktopY = 0, leftX = 0, topY = 0;
+        SDL_GetGlobalMouseState(&desktopX, &desktopY);
+        SDL_GetWindowPosition(Window, &leftX, &topY);
+        windowX = desktopX - leftX;
+        windowY = desktopY - topY;
+    }
+    float screenX = (float)windowX, screenY = (float)windowY;
+    if (Renderer) SDL_RenderWindowToLogical(Renderer, windowX, windowY, &screenX, &screenY);
     *x = (int)floorf(screenX);
     *y = (int)floorf(screenY);
 }

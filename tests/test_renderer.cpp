@@ -23,8 +23,7 @@ static std::string FixtureDir;
 static const double DEGREES_90 = 90 * 0.017453292522222223;
 
 // A clean back screen as draw target, no blending, the given colour format.
-static void Fresh(ColourFormat format)
-{
+static void Fresh(ColourFormat format) {
     static bool started = false;
     if (!started) {
         CHECK_EQ(SysStartup(), 0);
@@ -39,8 +38,7 @@ static void Fresh(ColourFormat format)
 
 static uint32_t At(int x, int y) { return RendererTargetPixels(GFX_BACK_SCREEN)[y * SCREEN_WIDTH + x]; }
 
-static PixelSet Lit(void)
-{
+static PixelSet Lit(void) {
     PixelSet lit;
     for (int y = 0; y < SCREEN_HEIGHT; y++)
         for (int x = 0; x < SCREEN_WIDTH; x++)
@@ -48,8 +46,7 @@ static PixelSet Lit(void)
     return lit;
 }
 
-static PixelSet Block(int left, int top, int right, int bottom)
-{
+static PixelSet Block(int left, int top, int right, int bottom) {
     PixelSet block;
     for (int y = top; y < bottom; y++)
         for (int x = left; x < right; x++) block.insert({x, y});
@@ -257,8 +254,7 @@ TEST(VisibleScreenShowsDrawingAtOnceAndPresentCopiesTheBack) {
 // A 4x3 image whose pixel (i, j) is 0x10 * (i + 1), 0x10 * (j + 1), 0x40.
 static uint32_t FixturePixel(int i, int j) { return (uint32_t)(0x10 * (i + 1)) << 16 | (uint32_t)(0x10 * (j + 1)) << 8 | 0x40; }
 
-static int LoadFixture(void)
-{
+static int LoadFixture(void) {
     std::vector<uint32_t> pixels;
     for (int j = 0; j < 3; j++)
         for (int i = 0; i < 4; i++) pixels.push_back(FixturePixel(i, j));
@@ -268,8 +264,7 @@ static int LoadFixture(void)
 }
 
 // The image's pixels (i, j) drawn at (x + i, y + j).
-static bool ShowsPart(int x, int y, int left, int top, int width, int height)
-{
+static bool ShowsPart(int x, int y, int left, int top, int width, int height) {
     for (int j = 0; j < height; j++)
         for (int i = 0; i < width; i++)
             if (At(x + i, y + j) != FixturePixel(left + i, top + j)) return false;
@@ -391,8 +386,7 @@ TEST(PngRoundTrip) {
 
 // ---- colour key --------------------------------------------------------------
 
-static int LoadKeyFixture(const char* name)
-{
+static int LoadKeyFixture(const char* name) {
     std::string path = FixtureDir + "/" + name;
     WriteBmp24(path, 3, 1, {0x00FF00, 0xFF00FF, 0x00FE00});
     return GfxLoadImage(path.c_str(), 0);
@@ -497,15 +491,13 @@ TEST(RotatedBlitWithExtremeArgumentsIsDefined) {
 
 // ---- text --------------------------------------------------------------------
 
-static PixelSet TextPixels(int x, int y, const char* text)
-{
+static PixelSet TextPixels(int x, int y, const char* text) {
     Fresh(COLOUR_XRGB8888);
     GfxPrintAt(x, y, White(), "%s", text);
     return Lit();
 }
 
-static PixelSet Join(const PixelSet& a, const PixelSet& b)
-{
+static PixelSet Join(const PixelSet& a, const PixelSet& b) {
     PixelSet joined = a;
     joined.insert(b.begin(), b.end());
     return joined;

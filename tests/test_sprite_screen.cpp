@@ -2,7 +2,6 @@
 // clicking its centre, the sheet's scroll, the ways out, and what SAVE then writes.
 #include <stdarg.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "check.h"
 #include "editor.h"
@@ -25,7 +24,7 @@ enum {
 static const uint32_t BLACK = 0x000000, BLUE = 0x0000FF, CYAN = 0x00FFFF, GREEN = 0x00FF00,
                       RED = 0xFF0000, YELLOW = 0xFFFF00, WHITE = 0xFFFFFF;
 
-// Sprite keys of the slots the tests set, as the definition file names them.
+// The sprite keys of the definition file, by slot.
 static const char* const SpriteKeys[SPRITE_COUNT] = {
     "スプライト腕１", "スプライト胴１", "スプライト左脚", "スプライト右脚", "スプライト盾１",
     "スプライト銃Ｘ", "スプライト背中", "スプライト盾２", "スプライト飛脚１", "スプライト飛脚２",
