@@ -29,6 +29,7 @@ extern char SuitName[NAME_SIZE];
 extern char TextureName[NAME_SIZE];
 extern char DefinitionFileName[NAME_SIZE];
 extern char LineBuffer[NAME_SIZE];
+void CopyName(char* to, const char* from); // whole, or cut to fit a name buffer
 
 // ---- images and colours -----------------------------------------------------
 enum {

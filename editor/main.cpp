@@ -1,7 +1,5 @@
 // Start-up, the main loop with its main menu, LOAD and SAVE, and the routine
 // the platform calls when it has rebuilt its display surfaces.
-#include <string.h>
-
 #include "editor.h"
 #include "platform.h"
 
@@ -33,11 +31,6 @@ static const MenuItem MenuItems[MENU_ITEM_COUNT] = {
     {"スプライト", COLOUR_WHITE}, {"その他", COLOUR_WHITE},          {"ボーン設定", COLOUR_WHITE},
     {"ＬＯＡＤ", COLOUR_WHITE},   {"ＳＡＶＥ", COLOUR_WHITE},        {"END", COLOUR_RED},
 };
-
-static void CopyName(char* to, const char* from) {
-    strncpy(to, from, NAME_SIZE - 1);
-    to[NAME_SIZE - 1] = 0;
-}
 
 void MakeColours(void) {
     ImageTable[COLOUR_WHITE] = GfxMakeColour(255, 255, 255);

@@ -44,7 +44,8 @@ static void DrawScreen(void) {
         const OptionRow& option = OptionRows[row];
         int y = FIRST_ROW_Y + ROW_HEIGHT * row;
         GfxPrintAt(ROW_X, y, white, "%s", option.label);
-        GfxPrintAt(SWITCH_TEXT_X, y, white, "%s", *OptionSwitch(row) == 0 ? option.textForOff : option.textOtherwise);
+        const char* switchText = *OptionSwitch(row) == 0 ? option.textForOff : option.textOtherwise;
+        GfxPrintAt(SWITCH_TEXT_X, y, white, "%s", switchText);
     }
     GfxPrintAt(ROW_X, FIRST_ROW_Y + ROW_HEIGHT * ROW_EXIT, ImageTable[COLOUR_RED], "EXIT");
 }

@@ -1,7 +1,6 @@
 // The performance screen: the suit name, the texture name and the five performance
 // values, each edited in the line editor on its own row, with help for the row under the pointer.
 #include <stdio.h>
-#include <string.h>
 
 #include "editor.h"
 #include "platform.h"
@@ -63,12 +62,6 @@ static const HelpLine HelpLines[] = {
 static int RowY(int row) { return FIRST_ROW_Y + ROW_HEIGHT * row; }
 
 static int32_t* PerformanceValue(int row) { return &DefinitionTable[SECTION_PERFORMANCE][row][0]; }
-
-static void CopyName(char* to, const char* from) {
-    size_t length = strnlen(from, NAME_SIZE - 1);
-    memcpy(to, from, length);
-    to[length] = 0;
-}
 
 static void DrawScreen(void) {
     int white = ImageTable[COLOUR_WHITE];

@@ -1,4 +1,5 @@
 #include <math.h>
+#include <string.h>
 
 #include "editor.h"
 
@@ -25,4 +26,10 @@ void FillTrigTables(void) {
         SineTable[degree] = sin(radians);
         CosineTable[degree] = cos(radians);
     }
+}
+
+void CopyName(char* to, const char* from) {
+    size_t length = strnlen(from, NAME_SIZE - 1);
+    memcpy(to, from, length);
+    to[length] = 0;
 }
