@@ -2,11 +2,10 @@
 // byte scanner that LOAD reads it with (and anything shaped like it).
 #include "editor.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform.h"
 
 struct KeyText {
     const char* bytes;
@@ -14,7 +13,7 @@ struct KeyText {
 };
 #define KEY_TEXT(text) {text, (int)sizeof(text) - 1}
 
-enum { SUIT_NAME_ENTRY = 0, TEXTURE_NAME_ENTRY = 1, NAME_ENTRY_COUNT = 2 };
+enum { NAME_ENTRY_COUNT = 2 }; // the suit and texture names are performance entries 0 and 1
 enum { PERFORMANCE_KEY_COUNT = 7, PARTS_LINE_COUNT = 8, KEY_LIST_COUNT = 5 };
 enum { NO_SECTION = -1 };
 enum { PIECE_LIMIT = 99, READ_BLOCK_SIZE = 1 << 16, FILE_IMAGE_SIZE = 1 << 13 };
@@ -160,48 +159,10 @@ static void LayOutFile(void) {
     EndLine();
 }
 
-static int WriteAll(int descriptor, const char* bytes, int length) {
-    while (length > 0) {
-        ssize_t written = write(descriptor, bytes, (size_t)length);
-        if (written <= 0) return -1;
-        bytes += written;
-        length -= (int)written;
-    }
-    return 0;
-}
-
-// Writes the bytes to a fresh file beside the target and renames it over the
-// target only once it is complete on disk, so a failed save leaves the old file.
-static int ReplaceFile(const char* target, const char* bytes, int length) {
-    struct stat old;
-    int targetExists = stat(target, &old) == 0;
-    if (targetExists) {
-        if (!S_ISREG(old.st_mode)) return -1;
-        // Read-only: refused by access, or no write bit at all (root passes access regardless).
-        if (access(target, W_OK) != 0 || !(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return -1;
-    }
-    char temporary[NAME_SIZE + 32];
-    snprintf(temporary, sizeof temporary, "%.*s.tmp%ld", NAME_SIZE - 1, target, (long)getpid());
-    // A file of this name can only be left over from an earlier run that died mid-save.
-    unlink(temporary);
-    int descriptor = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0) return -1;
-    int failed = targetExists && fchmod(descriptor, old.st_mode & 07777) != 0;
-    failed = failed || WriteAll(descriptor, bytes, length) != 0;
-    failed = failed || fsync(descriptor) != 0;
-    failed = close(descriptor) != 0 || failed;
-    failed = failed || rename(temporary, target) != 0;
-    if (failed) {
-        unlink(temporary);
-        return -1;
-    }
-    return 0;
-}
-
 int WriteDefinitionFile(void) {
     LayOutFile();
     if (FileImageOverflow) return -1;
-    return ReplaceFile(DefinitionFileName, FileImage, FileImageLength);
+    return SysReplaceFile(DefinitionFileName, FileImage, FileImageLength);
 }
 
 // ---- reader -----------------------------------------------------------------
@@ -242,7 +203,7 @@ static void CopyName(char* name, const char* token, int length) {
 
 // Every key the reader knows, heads and end included, in an open-addressed
 // table filled on first use, so a piece costs one probe or two, not a scan.
-enum { KNOWN_KEY_SLOTS = 128, KNOWN_KEY_HASHED_BYTES = 4 };
+enum { KNOWN_KEY_SLOT_BITS = 7, KNOWN_KEY_SLOTS = 1 << KNOWN_KEY_SLOT_BITS, KNOWN_KEY_HASHED_BYTES = 4 };
 enum KeyKind { KEY_UNKNOWN, KEY_HEAD, KEY_END, KEY_ENTRY, KEY_NAME };
 struct KnownKey {
     const KeyText* text;
@@ -257,7 +218,7 @@ static uint32_t KeySlot(const char* key, int length) {
     uint32_t hash = (uint32_t)length;
     int first = length > KNOWN_KEY_HASHED_BYTES ? length - KNOWN_KEY_HASHED_BYTES : 0;
     for (int at = first; at < length; at++) hash = hash * 31u + (unsigned char)key[at];
-    return hash % KNOWN_KEY_SLOTS;
+    return (hash * 2654435761u) >> (32 - KNOWN_KEY_SLOT_BITS);
 }
 
 static void AddKnownKey(const KeyText* text, KeyKind kind, int number) {
@@ -317,12 +278,7 @@ static int ReadPiece(char* piece, int* section) {
 }
 
 int ReadDefinitionFile(void) {
-    FILE* file = fopen(DefinitionFileName, "rb");
-    struct stat status;
-    if (file && (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode))) {
-        fclose(file);
-        file = nullptr;
-    }
+    FILE* file = SysOpenFileForReading(DefinitionFileName);
     if (!file) {
         ShowFailure("コンフィグファイルなし");
         return -1;

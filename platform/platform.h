@@ -4,6 +4,7 @@
 // software renderer for the Gfx half.
 #pragma once
 #include <stdint.h>
+#include <stdio.h>
 
 // Draw targets for GfxSelectTarget.
 enum { GFX_BACK_SCREEN = -2, GFX_VISIBLE_SCREEN = -4 };
@@ -22,6 +23,10 @@ void SysWaitAnyInput(void);       // all input released, then any press (or clos
 uint32_t SysTimeMs(void);         // wraps round
 uint64_t SysTimeUs(void);
 void SysSleep(int ms);
+// Writes a whole file under a new name beside the target and renames it over the
+// target only once it is complete on disk; 0, or -1 with the old file untouched.
+int SysReplaceFile(const char* target, const void* bytes, int length);
+FILE* SysOpenFileForReading(const char* name); // bytes as they are; null for a folder
 
 // ---- graphics --------------------------------------------------------------
 void GfxSetScreenMode(int width, int height, int bits, int refresh);
