@@ -1,0 +1,571 @@
+// The texture and its sprite cuts, the line editor, and LOAD and SAVE around them:
+// end to end through the replay runner, and in-process on the headless backend.
+#include <stdio.h>
+#include <string.h>
+
+#include "check.h"
+#include "editor.h"
+#include "platform.h"
+#include "renderer.h"
+#include "replay.h"
+#include "replay_harness.h"
+
+enum {
+    TEXTURE_WIDTH = 64,
+    TEXTURE_HEIGHT = 48,
+    MENU_X = 20,
+    MENU_SPRITES_Y = 65,
+    MENU_LOAD_Y = 95,
+    MENU_SAVE_Y = 105,
+    EDIT_X = 100,
+    LOAD_EDIT_Y = 90,
+    SAVE_EDIT_Y = 100,
+    EDIT_LIMIT = 24,
+    CHAR_ADVANCE = 6,
+    TEXT_ROWS = 13,
+    BAND_TOP = 115,
+    BAND_BOTTOM = 125,
+    MESSAGE_X = 112,
+    KEY_SPACE = 57,
+};
+
+static const uint32_t BLACK = 0x000000, NEAR_BLACK = 0x010101, RED = 0xFF0000, BLUE = 0x0000FF,
+                      YELLOW = 0xFFFF00;
+// Red made for full screen (RGB565) and drawn after the switch to a window reads as this.
+static const uint32_t FORMER_FORMAT_RED = 0x00F800;
+
+static const char TextureMissing[] = "テクスチャファイルなし";
+static const char DefinitionMissing[] = "コンフィグファイルなし";
+
+// ---- fixtures ---------------------------------------------------------------
+
+// Every texture pixel tells where it lies: (shade, x, y); never the transparent green.
+static uint32_t TexturePixel(uint32_t shade, int x, int y) { return shade << 16 | (uint32_t)x << 8 | (uint32_t)y; }
+
+static void WriteTexture(const std::string& path, uint32_t shade) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < TEXTURE_HEIGHT; y++)
+        for (int x = 0; x < TEXTURE_WIDTH; x++) pixels.push_back(TexturePixel(shade, x, y));
+    WriteBmp24(path, TEXTURE_WIDTH, TEXTURE_HEIGHT, pixels);
+}
+
+static const char* const SpriteKeys[SPRITE_COUNT] = {
+    "スプライト腕１", "スプライト胴１", "スプライト左脚", "スプライト右脚", "スプライト盾１",
+    "スプライト銃Ｘ", "スプライト背中", "スプライト盾２", "スプライト飛脚１", "スプライト飛脚２",
+    "スプライト銃１", "スプライト銃２", "スプライト銃３", "スプライト銃４", "スプライト銃５",
+    "スプライト銃６", "スプライトパンチ", "スプライト胴傾１", "スプライト胴傾２", "スプライトターン",
+};
+
+struct Definition {
+    std::string suitName, textureName = "DEFAULT.bmp";
+    int32_t sprites[SPRITE_COUNT][VALUE_COUNT] = {};
+};
+
+// The file SAVE writes for a definition whose other values are all 0.
+static std::string WrittenFile(const Definition& d) {
+    std::vector<std::string> lines = {
+        "【性能設定】,,,,,", "アームドスーツ名," + d.suitName + ",,,,",
+        "使用テクスチャ名," + d.textureName + ",,,,", "重さ,0,着地時のタイムラグ,,,", "速度,0,,,,",
+        "最高速度,0,ダッシュ時の速度", "最低速度,0,歩き時の速度", "出力,0,ダッシュ加速度", "",
+        "【パーツ設定】,,,,,", "ベース座標,0,0,,,", "左腕パーツ座標,0,0,,,", "左脚座標,0,0,,,",
+        "胴座標,0,0,,,", "ブースター座標,0,0,,,", "右脚座標,0,0,,,", "右腕パーツ座標,0,0,,,",
+        "右肩パーツ座標,0,0,,,", "", "【武器設定】,Ｘ,Ｙ,武器番号,スプライト,隠しフラグ",
+        "武器設定１,0,0,0,0,0", "武器設定２,0,0,0,0,0", "武器設定３,0,0,0,0,0", "武器設定４,0,0,0,0,0",
+        "武器設定５,0,0,0,0,0", "", "【スプライト】"};
+    for (int i = 0; i < SPRITE_COUNT; i++) {
+        std::string line = SpriteKeys[i];
+        for (int32_t value : d.sprites[i]) line += "," + std::to_string(value);
+        lines.push_back(line + ",");
+    }
+    for (const char* line :
+         {"", "【その他】", "オプションビット,0,", "ターンピック,0,", "シールドタイプ,0,", "オートエイミング,0,",
+          "パンチタイプ,0,", "", "【ボーン設定】", "ボーンベース,0,0,", "ボーン左腕,0,0,", "ボーン左脚,0,0,",
+          "ボーン胴体,0,0,", "ボーンブースター,0,0,", "ボーン右脚,0,0,", "ボーン武器,0,0,", "ボーン右腕,0,0,",
+          "ボーン右肩,0,0,", "", "【設定終了】"})
+        lines.push_back(line);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+static std::string WithLfEnds(std::string text) {
+    size_t at;
+    while ((at = text.find("\r\n")) != std::string::npos) text.erase(at, 1);
+    return text;
+}
+
+// A folder whose DEFAULT.csv names DEFAULT.bmp, which is there.
+static std::string SuitDir(const std::string& name, const Definition& d) {
+    std::string dir = MakeTestDir(name);
+    WriteFile(dir + "/DEFAULT.csv", WrittenFile(d));
+    WriteTexture(dir + "/DEFAULT.bmp", 0x80);
+    return dir;
+}
+
+// ---- scripts ------------------------------------------------------------------
+
+static std::string At(int t, const std::string& event) { return std::to_string(t) + " " + event + "\n"; }
+
+static std::string Click(int t, int x, int y) {
+    return At(t, "move " + std::to_string(x) + " " + std::to_string(y)) + At(t + 10, "press left") +
+           At(t + 60, "release left");
+}
+
+static std::string RightClick(int t) { return At(t, "press right") + At(t + 30, "release right"); }
+
+static std::string AnyKey(int t) {
+    std::string key = std::to_string(KEY_SPACE);
+    return At(t, "keydown " + key) + At(t + 30, "keyup " + key);
+}
+
+static std::string Backspaces(int t, int count) {
+    std::string lines;
+    for (int i = 0; i < count; i++) lines += At(t, "byte 8");
+    return lines;
+}
+
+static std::string AltEnter(int t, int held) {
+    return At(t, "keydown 56") + At(t, "keydown 28") + At(t + held, "keyup 28") + At(t + held, "keyup 56");
+}
+
+static std::string EndRun(int t) { return At(t, "keydown 1"); }
+
+// ---- the headless backend in this process --------------------------------------
+
+static void StartHeadless(const std::string& script) {
+    static bool started;
+    std::string error;
+    CHECK(ReplayLoadScript(script, &error));
+    if (!started) {
+        started = SysStartup() == 0;
+        GfxSetColourKey(0, 255, 0);
+    }
+    MakeColours();
+    GfxSelectTarget(GFX_BACK_SCREEN);
+    RunFlag = 1;
+}
+
+// ---- screenshots ----------------------------------------------------------------
+
+// Whether the pixels of colour in the shot's rectangle are exactly those that text
+// printed at (x, y) covers there.
+static bool ShowsText(const Shot& shot, uint32_t colour, int x, int y, const char* text, int left, int top,
+                      int right, int bottom) {
+    StartHeadless("");
+    GfxClearTarget();
+    GfxPrintAt(x, y, ImageTable[COLOUR_WHITE], "%s", text);
+    const uint32_t* drawn = RendererTargetPixels(GFX_BACK_SCREEN);
+    bool any = false;
+    for (int row = top; row < bottom; row++)
+        for (int column = left; column < right; column++) {
+            bool inked = drawn[row * SCREEN_WIDTH + column] != 0;
+            any = any || inked;
+            if (inked != (shot.At(column, row) == colour)) return false;
+        }
+    return any;
+}
+
+static bool ShowsFailure(const Shot& shot, const char* message, uint32_t colour) {
+    return ShowsText(shot, colour, MESSAGE_X, BAND_TOP, message, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM);
+}
+
+// The line editor's text in its box; the caret and the box show in other colours.
+static bool ShowsLine(const Shot& shot, int y, const char* line) {
+    return ShowsText(shot, YELLOW, EDIT_X, y, line, EDIT_X, y, SCREEN_WIDTH, y + TEXT_ROWS);
+}
+
+static bool AnyPixel(const Shot& shot, uint32_t colour, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++)
+            if (shot.At(x, y) == colour) return true;
+    return false;
+}
+
+static bool CaretAt(const Shot& shot, int y, int length, uint32_t colour) {
+    int x = EDIT_X + CHAR_ADVANCE * length;
+    return AnyPixel(shot, colour, x, y, x + CHAR_ADVANCE, y + TEXT_ROWS) &&
+           !AnyPixel(shot, colour, EDIT_X, y, x, y + TEXT_ROWS);
+}
+
+static Shot Screenshot(const std::string& dir, const char* name) {
+    Shot shot;
+    bool loaded = LoadShot(dir + "/" + name, shot) && shot.width == SCREEN_WIDTH && shot.height == SCREEN_HEIGHT;
+    CHECK(loaded);
+    if (!loaded) {
+        shot.width = SCREEN_WIDTH;
+        shot.height = SCREEN_HEIGHT;
+        shot.pixels.assign(SCREEN_WIDTH * SCREEN_HEIGHT, BLACK);
+    }
+    return shot;
+}
+
+// ---- start-up ------------------------------------------------------------------
+
+TEST(start_up_loads_the_texture_the_definition_names) {
+    Definition d;
+    d.textureName = "suit.bmp";
+    std::string dir = SuitDir("start_named_texture", d);
+    WriteTexture(dir + "/suit.bmp", 0xC0);
+    ReplayResult run = RunReplay(dir, At(1100, "shot menu.png") + Click(1200, MENU_X, MENU_SPRITES_Y) +
+                                          At(1500, "shot sheet.png") + RightClick(1600) + EndRun(1800));
+    CHECK_EQ(run.status, 0);
+    Shot menu = Screenshot(dir, "menu.png");
+    CHECK(!AnyPixel(menu, RED, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM));
+    CHECK(ShowsText(menu, YELLOW, 0, 220, "suit.bmp", 0, 220, 200, 230));
+    Shot sheet = Screenshot(dir, "sheet.png");
+    CHECK_EQ(sheet.At(40, 30), TexturePixel(0xC0, 40, 30));
+    CHECK_EQ(sheet.At(63, 47), TexturePixel(0xC0, 63, 47));
+}
+
+// Without DEFAULT.csv the reader's failure shows; DEFAULT.bmp loads all the same.
+TEST(start_up_without_a_definition_file) {
+    std::string dir = MakeTestDir("start_no_definition");
+    WriteTexture(dir + "/DEFAULT.bmp", 0x80);
+    ReplayResult run = RunReplay(dir, At(1100, "shot failure.png") + AnyKey(1200) + At(1400, "shot menu.png") +
+                                          Click(1500, MENU_X, MENU_SPRITES_Y) + At(1800, "shot sheet.png") +
+                                          RightClick(1900) + EndRun(2100));
+    CHECK_EQ(run.status, 0);
+    CHECK(ShowsFailure(Screenshot(dir, "failure.png"), DefinitionMissing, RED));
+    Shot menu = Screenshot(dir, "menu.png");
+    CHECK(AnyPixel(menu, BLUE, 10, 10, 40, 20));
+    CHECK(!AnyPixel(menu, RED, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM));
+    CHECK_EQ(Screenshot(dir, "sheet.png").At(40, 30), TexturePixel(0x80, 40, 30));
+}
+
+// The texture failure at start-up, and again when Alt+Enter loads it again after the
+// switch; there the message comes in the colours made for the former screen format.
+TEST(a_texture_that_cannot_be_loaded_shows_its_failure) {
+    struct Case {
+        const char* label;
+        const char* fileBytes; // nullptr: no such file
+    } cases[] = {{"missing", nullptr}, {"not an image", "BM this is no bitmap"}};
+    for (const Case& c : cases) {
+        TestCaseLabel = c.label;
+        Definition d;
+        d.textureName = "broken.bmp";
+        std::string dir = SuitDir("texture_failure", d);
+        if (c.fileBytes) WriteFile(dir + "/broken.bmp", c.fileBytes);
+        ReplayResult run = RunReplay(dir, At(1100, "shot start.png") + AnyKey(1200) + At(1400, "shot menu.png") +
+                                              AltEnter(1500, 50) + At(1700, "shot switch.png") + AnyKey(1800) +
+                                              At(2000, "shot window.png") + EndRun(2100));
+        CHECK_EQ(run.status, 0);
+        CHECK(ShowsFailure(Screenshot(dir, "start.png"), TextureMissing, RED));
+        Shot menu = Screenshot(dir, "menu.png");
+        CHECK(AnyPixel(menu, BLUE, 10, 10, 40, 20));
+        CHECK(!AnyPixel(menu, RED, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM));
+        CHECK(ShowsFailure(Screenshot(dir, "switch.png"), TextureMissing, FORMER_FORMAT_RED));
+        CHECK(AnyPixel(Screenshot(dir, "window.png"), BLUE, 10, 10, 40, 20));
+    }
+}
+
+// ---- LOAD ------------------------------------------------------------------------
+
+// The second file sets the suit name, the texture and sprite 1; the rest stays from the first.
+TEST(load_lays_a_second_definition_over_the_first) {
+    Definition first;
+    first.suitName = "FIRST";
+    first.textureName = "a.bmp";
+    int32_t sprite0[VALUE_COUNT] = {1, 2, 3, 4, 5, 6}, sprite19[VALUE_COUNT] = {7, 8, 9, 10, 11, 12};
+    memcpy(first.sprites[0], sprite0, sizeof sprite0);
+    memcpy(first.sprites[19], sprite19, sizeof sprite19);
+    std::string dir = SuitDir("load_over", first);
+    WriteTexture(dir + "/a.bmp", 0x40);
+    WriteTexture(dir + "/b.bmp", 0xC0);
+    WriteFile(dir + "/second.csv", "【性能設定】\r\n"
+                                   "アームドスーツ名,SECOND,\r\n"
+                                   "使用テクスチャ名,b.bmp,\r\n"
+                                   "【スプライト】\r\n"
+                                   "スプライト胴１,10,20,30,40,1,2,\r\n"
+                                   "【設定終了】\r\n");
+    ReplayResult run = RunReplay(
+        dir, Click(1200, MENU_X, MENU_LOAD_Y) + Backspaces(1400, 11) + At(1400, "text second.csv") +
+                 At(1880, "shot typed.png") + At(1900, "byte 13") + At(2100, "shot menu.png") +
+                 Click(2200, MENU_X, MENU_SPRITES_Y) + At(2500, "shot sheet.png") + RightClick(2600) +
+                 Click(2800, MENU_X, MENU_SAVE_Y) + At(3000, "byte 13") + EndRun(3200));
+    CHECK_EQ(run.status, 0);
+    CHECK(ShowsLine(Screenshot(dir, "typed.png"), LOAD_EDIT_Y, "second.csv"));
+    Shot menu = Screenshot(dir, "menu.png");
+    CHECK(ShowsText(menu, YELLOW, 0, 210, "SECOND", 0, 210, 200, 220));
+    // from row 231: the descenders of the line above reach row 230
+    CHECK(ShowsText(menu, YELLOW, 0, 230, "second.csv", 0, 231, 200, 240));
+    CHECK_EQ(Screenshot(dir, "sheet.png").At(50, 40), TexturePixel(0xC0, 50, 40));
+    Definition laid = first;
+    laid.suitName = "SECOND";
+    laid.textureName = "b.bmp";
+    int32_t sprite1[VALUE_COUNT] = {10, 20, 30, 40, 1, 2};
+    memcpy(laid.sprites[1], sprite1, sizeof sprite1);
+    CHECK(ReadFile(dir + "/second.csv") == WrittenFile(laid));
+    CHECK(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(first));
+}
+
+// Escape's byte keeps the name: the missing DEFAULT.csv is read again, not other.csv.
+TEST(load_cancelled_reads_the_current_name_again) {
+    std::string dir = MakeTestDir("load_cancelled");
+    WriteTexture(dir + "/DEFAULT.bmp", 0x80);
+    std::string other = "【性能設定】\r\nアームドスーツ名,OTHER,\r\n【設定終了】\r\n";
+    WriteFile(dir + "/other.csv", other);
+    ReplayResult run = RunReplay(dir, AnyKey(1100) + Click(1300, MENU_X, MENU_LOAD_Y) + Backspaces(1400, 11) +
+                                          At(1400, "text other.csv") + At(1800, "byte 27") +
+                                          At(1900, "shot failure.png") + AnyKey(2000) +
+                                          At(2200, "shot menu.png") + Click(2300, MENU_X, MENU_SAVE_Y) +
+                                          At(2500, "byte 13") + EndRun(2700));
+    CHECK_EQ(run.status, 0);
+    CHECK(ShowsFailure(Screenshot(dir, "failure.png"), DefinitionMissing, RED));
+    CHECK(ShowsText(Screenshot(dir, "menu.png"), YELLOW, 0, 230, "DEFAULT.csv", 0, 231, 200, 240)); // see above
+    CHECK(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(Definition()));
+    CHECK(ReadFile(dir + "/other.csv") == other);
+}
+
+// The new texture fails: its message shows, the sheet has no texture to draw, and
+// the sprites stay those of the old one (checked in-process below).
+TEST(load_whose_texture_fails_shows_the_failure) {
+    Definition first;
+    std::string dir = SuitDir("load_texture_fails", first);
+    WriteFile(dir + "/second.csv", "【性能設定】\r\n使用テクスチャ名,gone.bmp,\r\n【設定終了】\r\n");
+    ReplayResult run = RunReplay(
+        dir, Click(1200, MENU_X, MENU_LOAD_Y) + Backspaces(1400, 11) + At(1400, "text second.csv") +
+                 At(1900, "byte 13") + At(2000, "shot failure.png") + AnyKey(2100) +
+                 Click(2300, MENU_X, MENU_SPRITES_Y) + At(2600, "shot sheet.png") + RightClick(2700) + EndRun(2900));
+    CHECK_EQ(run.status, 0);
+    CHECK(ShowsFailure(Screenshot(dir, "failure.png"), TextureMissing, RED));
+    CHECK_EQ(Screenshot(dir, "sheet.png").At(40, 30), BLACK);
+}
+
+// ---- SAVE ------------------------------------------------------------------------
+
+// DEFAULT.csv starts with LF line ends, so its rewrite on a cancelled SAVE shows.
+TEST(save_cancelled_writes_the_current_name_and_typed_writes_the_new_one) {
+    Definition d;
+    d.suitName = "SUIT";
+    int32_t sprite[VALUE_COUNT] = {-2147483647 - 1, 2147483647, -5, 0, 64, -48};
+    memcpy(d.sprites[4], sprite, sizeof sprite);
+    std::string dir = SuitDir("save_both", d);
+    WriteFile(dir + "/DEFAULT.csv", WithLfEnds(WrittenFile(d)));
+    ReplayResult run =
+        RunReplay(dir, Click(1200, MENU_X, MENU_SAVE_Y) + At(1400, "text zz") + At(1600, "byte 27") +
+                           Click(1800, MENU_X, MENU_SAVE_Y) + Backspaces(2000, 11) + At(2000, "text typed.csv") +
+                           At(2500, "byte 13") + EndRun(2700));
+    CHECK_EQ(run.status, 0);
+    CHECK(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(d));
+    CHECK(ReadFile(dir + "/typed.csv") == WrittenFile(d));
+    CHECK(!FileExists(dir + "/DEFAULT.csvzz"));
+}
+
+// ---- the line editor -------------------------------------------------------------
+
+// Each case edits the name "DEFAULT.csv" for SAVE from t=1400 on and must leave the
+// file written under the name expected; a name that must not be written is checked too.
+TEST(line_editor_rules) {
+    struct Case {
+        const char* label;
+        std::string typing;
+        const char* written;
+        const char* notWritten;
+    } cases[] = {
+        {"Enter on the unchanged line", At(1400, "byte 13"), "DEFAULT.csv", nullptr},
+        {"typing stops at 24 bytes", At(1400, "text abcdefghijklmnopqrstuvwxyz") + At(2100, "byte 13"),
+         "DEFAULT.csvabcdefghijklm", "DEFAULT.csvabcdefghijklmn"},
+        {"Backspace on an empty line", Backspaces(1400, 13) + At(1400, "text b.csv") + At(1900, "byte 13"),
+         "b.csv", nullptr},
+        // a 24-byte name saved, then edited at the limit: one Backspace takes exactly one more
+        {"a line at the limit",
+         At(1400, "text 0123456789abc") + At(1800, "byte 13") + Click(2000, MENU_X, MENU_SAVE_Y) +
+             At(2200, "text X") + At(2200, "byte 8") + At(2200, "text YZ") + At(2400, "byte 13"),
+         "DEFAULT.csv0123456789abY", "DEFAULT.csv0123456789abX"},
+        // Tab, the Delete and arrow bytes and 128-255 are dropped: of the UTF-8 text "ｱア",
+        // queued as 0xB1 0x83 0x41, only the trail byte A stays
+        {"only bytes 32-127 are taken",
+         Backspaces(1400, 11) + At(1400, "byte 9") + At(1400, "byte 16") + At(1400, "byte 28") +
+             At(1400, "byte 31") + At(1400, "byte 1") + At(1400, "byte 128") + At(1400, "byte 200") +
+             At(1400, "byte 255") + At(1400, "text \xEF\xBD\xB1\xE3\x82\xA2") + At(1400, "byte 127") + At(1400, "text .csv") +
+             At(2300, "byte 13"),
+         "A\x7F.csv", nullptr},
+        {"a percent sign is stored as itself", Backspaces(1400, 11) + At(1400, "text %n%s%d") + At(2100, "byte 13"),
+         "%n%s%d", nullptr},
+        {"Escape's byte cancels", At(1400, "text zz") + At(1600, "byte 27"), "DEFAULT.csv", "DEFAULT.csvzz"},
+        {"Escape's key accepts and ends the run", At(1400, "text zz") + At(1600, "keydown 1"), "DEFAULT.csvzz",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        TestCaseLabel = c.label;
+        std::string dir = SuitDir("line_editor_rules", Definition());
+        ReplayResult run = RunReplay(dir, Click(1200, MENU_X, MENU_SAVE_Y) + c.typing + EndRun(3000));
+        CHECK_EQ(run.status, 0);
+        CHECK(ReadFile(dir + "/" + c.written) == WrittenFile(Definition()));
+        if (c.notWritten) CHECK(!FileExists(dir + "/" + c.notWritten));
+    }
+}
+
+// The box over the menu's last frame, the text shown as typed (never as a format) and
+// the caret behind it, red for 16 passes of 20 ms, then blue, then red again. What was
+// typed before the editor opened never reaches the line.
+TEST(line_editor_draws_its_box_text_and_blinking_caret) {
+    std::string dir = SuitDir("line_editor_look", Definition());
+    ReplayResult run = RunReplay(dir, At(1100, "text typed on the menu") + Click(1200, MENU_X, MENU_SAVE_Y) +
+                                          At(1290, "shot opened.png") +
+                                          Backspaces(1300, 11) + At(1300, "text %n%s%d") +
+                                          At(1700, "shot blue.png") + At(2000, "shot red.png") +
+                                          At(2100, "byte 27") + EndRun(2300));
+    CHECK_EQ(run.status, 0);
+    Shot opened = Screenshot(dir, "opened.png");
+    CHECK(ShowsLine(opened, SAVE_EDIT_Y, "DEFAULT.csv"));
+    CHECK(CaretAt(opened, SAVE_EDIT_Y, 11, RED));
+    CHECK(AnyPixel(opened, BLUE, 10, 10, 40, 20)); // the menu stays under the box
+    Shot blue = Screenshot(dir, "blue.png");
+    CHECK(ShowsLine(blue, SAVE_EDIT_Y, "%n%s%d"));
+    CHECK(CaretAt(blue, SAVE_EDIT_Y, 6, BLUE));
+    CHECK(!AnyPixel(blue, RED, EDIT_X, SAVE_EDIT_Y, SCREEN_WIDTH, SAVE_EDIT_Y + TEXT_ROWS));
+    Shot red = Screenshot(dir, "red.png");
+    CHECK(ShowsLine(red, SAVE_EDIT_Y, "%n%s%d"));
+    CHECK(CaretAt(red, SAVE_EDIT_Y, 6, RED));
+}
+
+// After Alt+Enter the box, in the window's near-black, and the text typed since show again.
+TEST(line_editor_shows_again_after_a_display_switch) {
+    std::string dir = SuitDir("line_editor_switch", Definition());
+    ReplayResult run = RunReplay(dir, Click(1200, MENU_X, MENU_SAVE_Y) + At(1400, "text ab") + AltEnter(1500, 20) +
+                                          At(1600, "text cd") + At(1800, "shot window.png") +
+                                          At(1900, "byte 13") + EndRun(2100));
+    CHECK_EQ(run.status, 0);
+    Shot window = Screenshot(dir, "window.png");
+    CHECK(ShowsLine(window, SAVE_EDIT_Y, "DEFAULT.csvabcd"));
+    CHECK(CaretAt(window, SAVE_EDIT_Y, 15, RED) || CaretAt(window, SAVE_EDIT_Y, 15, BLUE));
+    bool boxed = true;
+    for (int x = EDIT_X + CHAR_ADVANCE * 16; x < SCREEN_WIDTH; x++)
+        for (int y = SAVE_EDIT_Y; y < SAVE_EDIT_Y + 10; y++) boxed = boxed && window.At(x, y) == NEAR_BLACK;
+    CHECK(boxed);
+    CHECK(ReadFile(dir + "/DEFAULT.csvabcd") == WrittenFile(Definition()));
+}
+
+// Only reachable in-process: the editor called with the run flag already cleared.
+TEST(line_editor_with_the_run_flag_already_cleared) {
+    StartHeadless("0 text queued\n");
+    strcpy(LineBuffer, "keep");
+    GfxSelectTarget(GFX_VISIBLE_SCREEN);
+    uint64_t version = RendererVisibleVersion();
+    RunFlag = 0;
+    CHECK_EQ(EditLine(EDIT_X, SAVE_EDIT_Y, EDIT_LIMIT), 0);
+    CHECK_EQ(RendererVisibleVersion(), version);
+    CHECK(strcmp(LineBuffer, "keep") == 0);
+    CHECK_EQ(InputNextChar(0), 0);
+    GfxRect(0, 0, 10, 10, ImageTable[COLOUR_WHITE], 1); // lands on the back screen
+    CHECK_EQ(RendererVisibleVersion(), version);
+    RunFlag = 1;
+}
+
+// ---- sprite cuts, in-process ----------------------------------------------------
+
+static std::string TexturePath(const std::string& dir, const char* name) {
+    std::string path = dir + "/" + name;
+    CHECK(path.size() < NAME_SIZE);
+    return path;
+}
+
+static void SetSprite(int sprite, int32_t x, int32_t y, int32_t width, int32_t height) {
+    int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
+    rect[RECT_X] = x;
+    rect[RECT_Y] = y;
+    rect[RECT_WIDTH] = width;
+    rect[RECT_HEIGHT] = height;
+}
+
+// Whether the image blitted at (0, 0) on a cleared back screen covers exactly
+// width x height from the texture's (x, y) on, and nothing else.
+static bool DrawsPart(int image, uint32_t shade, int x, int y, int width, int height) {
+    GfxSelectTarget(GFX_BACK_SCREEN);
+    GfxClearTarget();
+    GfxBlit(0, 0, image, 0);
+    const uint32_t* drawn = RendererTargetPixels(GFX_BACK_SCREEN);
+    for (int row = 0; row < SCREEN_HEIGHT; row++)
+        for (int column = 0; column < SCREEN_WIDTH; column++) {
+            bool inside = column < width && row < height;
+            uint32_t want = inside ? TexturePixel(shade, x + column, y + row) : BLACK;
+            if (drawn[row * SCREEN_WIDTH + column] != want) return false;
+        }
+    return true;
+}
+
+TEST(sprites_are_cut_as_their_rectangles_say_edges_included) {
+    struct Case {
+        int32_t x, y, width, height;
+        int shownWidth, shownHeight; // 0: draws nothing
+        bool noHandle;               // -1 expected
+    } cases[] = {
+        {8, 4, 10, 6, 10, 6, false},
+        {60, 0, 10, 5, 4, 5, false},                  // past the right edge
+        {0, 40, 5, 20, 5, 8, false},                  // past the bottom edge
+        {63, 47, 1, 1, 1, 1, false},                  // the last pixel
+        {10, 10, 2147483647, 2147483647, 54, 38, false},
+        {64, 0, 4, 4, 0, 0, true},                    // x is the texture's width
+        {0, 48, 4, 4, 0, 0, true},                    // y is its height
+        {0, 0, 0, 0, 0, 0, false},                    // never set
+        {-1, 0, 4, 4, 0, 0, false},
+        {0, -2147483647 - 1, 4, 4, 0, 0, false},
+        {2147483647, 0, 4, 4, 0, 0, false},
+        {5, 5, -5, 4, 0, 0, false},
+        {5, 5, 4, -2147483647 - 1, 0, 0, false},
+    };
+    const int caseCount = sizeof cases / sizeof cases[0];
+    std::string dir = MakeTestDir("cuts");
+    WriteTexture(dir + "/cuts.bmp", 0x80);
+    StartHeadless("");
+    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    for (int i = 0; i < caseCount; i++) SetSprite(i, cases[i].x, cases[i].y, cases[i].width, cases[i].height);
+    strcpy(TextureName, TexturePath(dir, "cuts.bmp").c_str());
+    CHECK_EQ(LoadTextureAndSprites(), 0);
+    CHECK(DrawsPart(TextureImage, 0x80, 0, 0, TEXTURE_WIDTH, TEXTURE_HEIGHT));
+    for (int i = 0; i < caseCount; i++) {
+        const Case& c = cases[i];
+        char label[96];
+        snprintf(label, sizeof label, "sprite %d (%d, %d, %d, %d)", i, c.x, c.y, c.width, c.height);
+        TestCaseLabel = label;
+        if (c.noHandle) CHECK_EQ(ImageTable[i], -1);
+        CHECK(DrawsPart(ImageTable[i], 0x80, c.x, c.y, c.shownWidth, c.shownHeight));
+    }
+    TestCaseLabel = "the unused sprites";
+    for (int i = caseCount; i < SPRITE_COUNT; i++) CHECK(DrawsPart(ImageTable[i], 0x80, 0, 0, 0, 0));
+}
+
+// A failed load changes nothing but TextureImage: the old sprites go on drawing.
+TEST(a_failed_load_keeps_the_old_sprites) {
+    std::string dir = MakeTestDir("keeps_old_sprites");
+    WriteTexture(dir + "/old.bmp", 0x40);
+    StartHeadless(AnyKey(100));
+    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    SetSprite(0, 2, 3, 8, 9);
+    strcpy(TextureName, TexturePath(dir, "old.bmp").c_str());
+    CHECK_EQ(LoadTextureAndSprites(), 0);
+    int32_t before[SPRITE_COUNT];
+    memcpy(before, ImageTable, sizeof before);
+    strcpy(TextureName, TexturePath(dir, "gone.bmp").c_str());
+    SetSprite(0, 20, 20, 4, 4);
+    CHECK_EQ(LoadTextureAndSprites(), -1);
+    CHECK_EQ(TextureImage, -1);
+    CHECK(memcmp(before, ImageTable, sizeof before) == 0);
+    CHECK(SysTimeMs() >= 100); // the failure waited for the key
+    CHECK(DrawsPart(ImageTable[0], 0x40, 2, 3, 8, 9));
+}
+
+// Alt+Enter frees every image and cuts all twenty again, from the rectangles as they stand.
+TEST(alt_enter_cuts_the_sprites_again) {
+    std::string dir = MakeTestDir("alt_enter_cuts");
+    WriteTexture(dir + "/suit.bmp", 0xC0);
+    StartHeadless(AltEnter(0, 10));
+    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    SetSprite(0, 1, 1, 5, 5);
+    strcpy(TextureName, TexturePath(dir, "suit.bmp").c_str());
+    CHECK_EQ(LoadTextureAndSprites(), 0);
+    int32_t before[SPRITE_COUNT];
+    memcpy(before, ImageTable, sizeof before);
+    int oldTexture = TextureImage;
+    SetSprite(1, 30, 20, 6, 7);
+    int windowed = WindowedFlag;
+    KeyboardStep();
+    CHECK_EQ(WindowedFlag, 1 - windowed);
+    CHECK(DrawsPart(oldTexture, 0xC0, 0, 0, 0, 0));
+    CHECK(DrawsPart(before[0], 0xC0, 0, 0, 0, 0));
+    for (int i = 0; i < SPRITE_COUNT; i++) CHECK(ImageTable[i] != before[i]);
+    CHECK(DrawsPart(ImageTable[0], 0xC0, 1, 1, 5, 5));
+    CHECK(DrawsPart(ImageTable[1], 0xC0, 30, 20, 6, 7));
+    CHECK(DrawsPart(TextureImage, 0xC0, 0, 0, TEXTURE_WIDTH, TEXTURE_HEIGHT));
+}
