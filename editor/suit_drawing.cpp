@@ -112,10 +112,10 @@ int DrawSuit(int x, int y, int pose, int mount) {
     }
     AddOffset(body, &groups[GROUP_BODY][GROUP_X]);
     int32_t turn = groups[GROUP_BODY][GROUP_ANGLE];
-    int32_t rightArm[2];
-    PlaceTurned(rightArm, body, bones[BONE_RIGHT_ARM], groups[GROUP_RIGHT_ARM], turn);
 
     int32_t points[POSE_GROUP_COUNT][2];
+    const int32_t* rightArm = points[GROUP_RIGHT_ARM];
+    PlaceTurned(points[GROUP_RIGHT_ARM], body, bones[BONE_RIGHT_ARM], groups[GROUP_RIGHT_ARM], turn);
     PlaceTurned(points[GROUP_LEFT_ARM], body, bones[BONE_LEFT_ARM], groups[GROUP_LEFT_ARM], turn);
     PlaceOnJoint(points[GROUP_LEFT_LEG], base, bones[BONE_LEFT_LEG], groups[GROUP_LEFT_LEG]);
     points[GROUP_BODY][0] = body[0];
@@ -123,8 +123,6 @@ int DrawSuit(int x, int y, int pose, int mount) {
     PlaceTurned(points[GROUP_BOOSTER], body, bones[BONE_BOOSTER], groups[GROUP_BOOSTER], turn);
     PlaceOnJoint(points[GROUP_RIGHT_LEG], base, bones[BONE_RIGHT_LEG], groups[GROUP_RIGHT_LEG]);
     PlaceOnJoint(points[GROUP_WEAPON], rightArm, bones[BONE_WEAPON], groups[GROUP_WEAPON]);
-    points[GROUP_RIGHT_ARM][0] = rightArm[0];
-    points[GROUP_RIGHT_ARM][1] = rightArm[1];
     PlaceOnJoint(points[GROUP_RIGHT_SHOULDER], rightArm, bones[BONE_RIGHT_SHOULDER],
                  groups[GROUP_RIGHT_SHOULDER]);
 
