@@ -291,9 +291,7 @@ static void QueueText(const char* text) {
     while (left > 0) {
         size_t length = (size_t)Utf8SequenceLength((unsigned char)*next);
         if (length > left) length = left;
-        char character[4];
-        memcpy(character, next, length);
-        char* in = character;
+        char* in = const_cast<char*>(next);
         size_t inLeft = length;
         char converted[8];
         char* out = converted;
@@ -433,6 +431,12 @@ static SDL_Rect DisplayBounds(void) {
     return bounds;
 }
 
+// SDL falls back to drivers that show nothing when no display can be reached.
+static bool HasRealDisplay(void) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
 static void CloseDisplay(void) {
     if (ScreenTexture) SDL_DestroyTexture(ScreenTexture);
     if (Renderer) SDL_DestroyRenderer(Renderer);
@@ -446,6 +450,11 @@ int SysStartup(void) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "as-editor: cannot open the display: %s\n", SDL_GetError());
+        return -1;
+    }
+    if (!HasRealDisplay()) {
+        fprintf(stderr, "as-editor: cannot open the display: no display to show a window on\n");
+        SDL_Quit();
         return -1;
     }
     if (RendererStart() != 0) {

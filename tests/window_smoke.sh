@@ -1,12 +1,13 @@
 #!/bin/bash
 # The editor in a real window on a virtual X display: it starts in full screen,
 # Alt+Enter gives a window titled "Brisometh AS Editor" at a whole-number scale,
-# Escape ends it with status 0. Screenshots of both go beside the editor.
+# Escape ends it with status 0, and so does closing the window. Screenshots of
+# full screen and window go beside the editor.
 # Usage: window_smoke.sh <as-editor> <project source folder>
 editor=$1
 source_dir=$2
 title="Brisometh AS Editor"
-shot_dir=$(dirname "$editor")
+shot_dir=${editor%/*}
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" > /dev/null; then
@@ -21,6 +22,10 @@ fail() {
     cat "$work/stderr" 2> /dev/null
     exit 1
 }
+
+# Under the sanitizer build: the desktop's own libraries (D-Bus, the GL driver)
+# keep some memory until the process ends.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 display_number=97
 while [ -e "/tmp/.X$display_number-lock" ] || [ -e "/tmp/.X11-unix/X$display_number" ]; do
@@ -72,13 +77,14 @@ screenshot() {
 # main menu's title "MENU", where imagemagick is there to find it.
 title_box() {
     command -v convert > /dev/null || return 0
-    convert "$shot_dir/$1.png" -fill black +opaque "rgb(0,0,255)" -format "%@" info: | tr 'x+' '  '
+    convert "$shot_dir/$1.png" -fill black +opaque "rgb(0,0,255)" -format "%@" info: 2> /dev/null | tr 'x+' '  '
 }
 
 # The title's place in screen pixels, given the box on the display and the
 # window's geometry; the screen is scaled by a whole number and centred.
 title_place() {
     local box_w=$1 box_h=$2 box_x=$3 box_y=$4 win_w=$5 win_h=$6 win_x=$7 win_y=$8
+    [ "$box_w" -gt 0 ] || return 1
     local scale=$((win_w / 320 < win_h / 240 ? win_w / 320 : win_h / 240))
     local left=$((win_x + (win_w - 320 * scale) / 2)) top=$((win_y + (win_h - 240 * scale) / 2))
     [ $(((box_x - left) % scale)) -eq 0 ] && [ $(((box_y - top) % scale)) -eq 0 ] &&
@@ -86,29 +92,44 @@ title_place() {
     echo "$(((box_x - left) / scale)) $(((box_y - top) / scale)) $((box_w / scale)) $((box_h / scale))"
 }
 
-if [ -f "$source_dir/sample/DEFAULT.csv" ]; then
-    cp "$source_dir/sample/DEFAULT.csv" "$source_dir/sample/DEFAULT.bmp" "$work/"
-fi
-(cd "$work" && exec "$editor" > "$work/stdout" 2> "$work/stderr") &
-editor_pid=$!
-
 find_window() {
     window=$(xdotool search --name "^$title\$" 2> /dev/null | tail -n 1)
     [ -n "$window" ]
 }
-wait_for find_window || fail "no window titled \"$title\""
-# The renderer may make the window anew; the flip-rate measurement takes a second.
-sleep 2
-find_window || fail "the window titled \"$title\" is gone"
-if [ ! -f "$work/DEFAULT.csv" ]; then
-    # Without the sample, the missing definition file and texture each wait for a key.
-    for _ in 1 2; do
-        xdotool key space
-        sleep 0.5
-    done
-fi
-kill -0 "$editor_pid" 2> /dev/null || fail "the editor ended at start-up"
 
+# Starts the editor in a fresh folder with the sample suit, and waits for its main menu.
+start_editor() {
+    rm -rf "$work/run"
+    mkdir "$work/run"
+    if [ -f "$source_dir/sample/DEFAULT.csv" ]; then
+        cp "$source_dir/sample/DEFAULT.csv" "$source_dir/sample/DEFAULT.bmp" "$work/run/"
+    fi
+    (cd "$work/run" && exec "$editor" > "$work/stdout" 2> "$work/stderr") &
+    editor_pid=$!
+    wait_for find_window || fail "no window titled \"$title\""
+    # The renderer may make the window anew; the flip-rate measurement takes a second.
+    sleep 2
+    find_window || fail "the window titled \"$title\" is gone"
+    if [ ! -f "$work/run/DEFAULT.csv" ]; then
+        # Without the sample, the missing definition file and texture each wait for a key.
+        for _ in 1 2; do
+            xdotool key space
+            sleep 0.5
+        done
+    fi
+    kill -0 "$editor_pid" 2> /dev/null || fail "the editor ended at start-up"
+}
+
+# Waits for the editor to end and checks its exit status.
+expect_exit_zero() {
+    wait_for '! kill -0 "$editor_pid" 2> /dev/null' || fail "the editor did not end $1"
+    wait "$editor_pid"
+    local status=$?
+    editor_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status $1"
+}
+
+start_editor
 read -r width height x y < <(window_geometry)
 [ "$width" -eq "$screen_width" ] && [ "$height" -eq "$screen_height" ] ||
     fail "full screen is ${width}x$height, the display ${screen_width}x$screen_height"
@@ -133,9 +154,9 @@ read -r -a window_box < <(title_box window_smoke_window)
 if [ ${#full_box[@]} -eq 4 ]; then
     [ ${#window_box[@]} -eq 4 ] || fail "no menu title in the window"
     full_place=$(title_place "${full_box[@]}" "$screen_width" "$screen_height" 0 0) ||
-        fail "full screen is not scaled by a whole number: title at ${full_box[*]}"
+        fail "no menu title in full screen, or not scaled by a whole number: ${full_box[*]}"
     window_place=$(title_place "${window_box[@]}" "$width" "$height" "$x" "$y") ||
-        fail "the window is not scaled by a whole number: title at ${window_box[*]}"
+        fail "no menu title in the window, or not scaled by a whole number: ${window_box[*]}"
     [ "$full_place" = "$window_place" ] ||
         fail "the menu title moved: $full_place in full screen, $window_place in the window"
 fi
@@ -144,9 +165,12 @@ xdotool mousemove $((x + width / 2)) $((y + height / 2))
 xdotool keydown Escape
 sleep 0.1
 xdotool keyup Escape
-wait_for '! kill -0 "$editor_pid" 2> /dev/null' || fail "the editor did not end after Escape"
-wait "$editor_pid"
-status=$?
-editor_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after Escape"
-echo "passed: full screen ${screen_width}x$screen_height, window ${width}x$height at $x,$y, title place ${window_place:-not checked}"
+expect_exit_zero "after Escape"
+
+# SDL takes a termination signal as the window being closed.
+start_editor
+kill -TERM "$editor_pid"
+expect_exit_zero "after the window was closed"
+
+echo "passed: full screen ${screen_width}x$screen_height, window ${width}x$height at $x,$y," \
+    "menu title at ${window_place:-(not checked)} in screen pixels"
