@@ -1,0 +1,104 @@
+# Shared by the real-window tests: a private Xvfb display, the editor started
+# in a fresh folder with the sample suit, and small helpers to drive and check it.
+# The sourcing script sets editor, source_dir, title and shot_dir first.
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 0
+    fi
+done
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- editor stderr:"
+    cat "$work/stderr" 2> /dev/null
+    exit 1
+}
+
+# Under the sanitizer build: the desktop's own libraries (D-Bus, the GL driver)
+# keep some memory until the process ends.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+display_number=97
+while [ -e "/tmp/.X$display_number-lock" ] || [ -e "/tmp/.X11-unix/X$display_number" ]; do
+    display_number=$((display_number + 1))
+done
+export DISPLAY=":$display_number"
+work=$(mktemp -d)
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+editor_pid=
+cleanup() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null
+    kill "$xvfb_pid" 2> /dev/null
+    wait 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for _ in $(seq 50); do
+    xdotool getdisplaygeometry > /dev/null 2>&1 && break
+    sleep 0.1
+done
+read -r screen_width screen_height < <(xdotool getdisplaygeometry) || fail "Xvfb did not start on $DISPLAY"
+
+# Waits up to 5 s for a shell condition.
+wait_for() {
+    for _ in $(seq 50); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# WIDTH HEIGHT X Y of the editor's window.
+window_geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "$WIDTH $HEIGHT $X $Y"
+}
+
+screenshot() {
+    if command -v import > /dev/null; then
+        import -window root "$shot_dir/$1.png"
+    elif command -v xwd > /dev/null; then
+        xwd -root -silent -out "$shot_dir/$1.xwd"
+    fi
+}
+
+find_window() {
+    window=$(xdotool search --name "^$title\$" 2> /dev/null | tail -n 1)
+    [ -n "$window" ]
+}
+
+# Starts the editor in a fresh folder with the sample suit, and waits for its main menu.
+start_editor() {
+    rm -rf "$work/run"
+    mkdir "$work/run"
+    if [ -f "$source_dir/sample/DEFAULT.csv" ]; then
+        cp "$source_dir/sample/DEFAULT.csv" "$source_dir/sample/DEFAULT.bmp" "$work/run/"
+    fi
+    (cd "$work/run" && exec "$editor" > "$work/stdout" 2> "$work/stderr") &
+    editor_pid=$!
+    wait_for find_window || fail "no window titled \"$title\""
+    # The renderer may make the window anew; the flip-rate measurement takes a second.
+    sleep 2
+    find_window || fail "the window titled \"$title\" is gone"
+    if [ ! -f "$work/run/DEFAULT.csv" ]; then
+        # Without the sample, the missing definition file and texture each wait for a key.
+        for _ in 1 2; do
+            xdotool key space
+            sleep 0.5
+        done
+    fi
+    kill -0 "$editor_pid" 2> /dev/null || fail "the editor ended at start-up"
+}
+
+# Waits for the editor to end and checks its exit status.
+expect_exit_zero() {
+    wait_for '! kill -0 "$editor_pid" 2> /dev/null' || fail "the editor did not end $1"
+    wait "$editor_pid"
+    local status=$?
+    editor_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status $1"
+}
+

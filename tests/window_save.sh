@@ -1,0 +1,43 @@
+#!/bin/bash
+# SAVE in the real window: a file name typed through the keyboard (xdotool) goes
+# through the line editor, and the definition lands under that name.
+# Usage: window_save.sh <as-editor> <project source folder>
+editor=$1
+source_dir=$2
+title="Brisometh AS Editor"
+shot_dir=${editor%/*}
+
+source "$(dirname "$0")/support/window_session.sh"
+
+[ -f "$source_dir/sample/DEFAULT.csv" ] || { echo "skipped: no sample suit"; exit 0; }
+
+# Clicks the screen pixel (X, Y) of the editor's 320x240 screen, scaled by a
+# whole number and centred in its window.
+click_screen() {
+    read -r width height x y < <(window_geometry)
+    local scale=$((width / 320 < height / 240 ? width / 320 : height / 240))
+    xdotool mousemove $((x + (width - 320 * scale) / 2 + $1 * scale + scale / 2)) \
+        $((y + (height - 240 * scale) / 2 + $2 * scale + scale / 2))
+    sleep 0.2
+    xdotool click 1
+}
+
+start_editor
+click_screen 20 105 # ＳＡＶＥ
+sleep 0.5
+# Backspace over "DEFAULT.csv", then a new name, then Enter.
+xdotool key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace \
+    BackSpace BackSpace BackSpace BackSpace BackSpace
+xdotool type --delay 40 "typed_name.csv"
+sleep 0.2
+screenshot window_save_typed
+xdotool key Return
+wait_for '[ -f "$work/run/typed_name.csv" ]' || fail "nothing was saved as typed_name.csv"
+cmp -s "$work/run/typed_name.csv" "$source_dir/sample/DEFAULT.csv" ||
+    fail "typed_name.csv differs from the definition it saved"
+
+xdotool keydown Escape
+sleep 0.1
+xdotool keyup Escape
+expect_exit_zero "after Escape"
+echo "passed: SAVE under a typed name"
