@@ -13,13 +13,6 @@ static const char* const Definition =
     "ボーン右腕,6,2,\r\n"
     "【設定終了】\r\n";
 
-static std::string BoneDir(const std::string& name) {
-    std::string dir = MakeTestDir(name);
-    WriteFile(dir + "/DEFAULT.csv", Definition);
-    WriteBmp24(dir + "/DEFAULT.bmp", 8, 8, std::vector<uint32_t>(64, 0x00FF00));
-    return dir;
-}
-
 // Opens the bones screen at t=1200, runs the given events, leaves with the right
 // button at leave_at and saves under the same name.
 static std::string RunOnBones(const std::string& dir, const std::string& events, int leave_at) {
@@ -33,12 +26,6 @@ static std::string RunOnBones(const std::string& dir, const std::string& events,
     ReplayResult run = RunReplay(dir, std::string(head) + events + tail);
     CHECK_EQ(run.status, 0);
     return ReadFile(dir + "/DEFAULT.csv");
-}
-
-static std::string LineOf(const std::string& file, const std::string& key) {
-    size_t at = file.find(key + ",");
-    if (at == std::string::npos) return "";
-    return file.substr(at, file.find("\r\n", at) - at);
 }
 
 TEST(placing_measures_from_the_right_points) {
@@ -79,15 +66,15 @@ TEST(placing_measures_from_the_right_points) {
     };
     for (const Case& c : cases) {
         TestCaseLabel = c.what;
-        std::string dir = BoneDir("bones_placing");
+        std::string dir = DefinitionDir("bones_placing", Definition);
         std::string saved = RunOnBones(dir, c.events, 2600);
-        CHECK(LineOf(saved, c.key) == c.line);
-        if (LineOf(saved, c.key) != c.line) fprintf(stderr, "  saved: %s\n", LineOf(saved, c.key).c_str());
+        CHECK(SavedLine(saved, c.key) == c.line);
+        if (SavedLine(saved, c.key) != c.line) fprintf(stderr, "  saved: %s\n", SavedLine(saved, c.key).c_str());
     }
 }
 
 TEST(exit_leaves_the_screen) {
-    std::string dir = BoneDir("bones_exit");
+    std::string dir = DefinitionDir("bones_exit", Definition);
     // EXIT returns to the menu, where END then ends the editor.
     ReplayResult run = RunReplay(dir,
                                  "1200 move 20 85\n1210 press left\n1250 release left\n"

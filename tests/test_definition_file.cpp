@@ -3,6 +3,7 @@
 #include "check.h"
 #include "editor.h"
 #include "replay_harness.h"
+#include "screen_checks.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -463,36 +464,25 @@ TEST(SaveThatCannotBeWrittenOutLeavesTheOldFile) {
     CHECK(FolderEntries() == std::vector<std::string>{"full.csv"});
 }
 
-static int CountColour(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
-    int count = 0;
-    for (int y = y1; y < y2; y++)
-        for (int x = x1; x < x2; x++) count += shot.At(x, y) == colour;
-    return count;
-}
-
 // Start-up without DEFAULT.csv: the red message on its band, a wait for any key,
 // then the editor carries on; with the file there is no message.
 TEST(MissingDefinitionFileIsReportedAtStartUp) {
     const uint32_t red = 0xFF0000;
     std::string dir = FreshDir("definition_missing_at_start");
-    WriteBmp24(dir + "/DEFAULT.bmp", 4, 4, std::vector<uint32_t>(16, 0x00FF00));
+    WriteBlankTexture(dir);
     ReplayResult run = RunReplay(dir, "1100 shot waiting.png\n1300 keydown 28\n1350 keyup 28\n"
                                       "1500 shot after.png\n1600 keydown 1\n");
     CHECK_EQ(run.status, 0);
-    Shot waiting, after;
-    CHECK(LoadShot(dir + "/waiting.png", waiting));
-    CHECK(LoadShot(dir + "/after.png", after));
+    Shot waiting = LoadedShot(dir, "waiting.png"), after = LoadedShot(dir, "after.png");
     CHECK(CountColour(waiting, 112, 115, 320, 125, red) > 100);
     CHECK_EQ(CountColour(waiting, 0, 0, 320, 240, red), CountColour(waiting, 112, 115, 320, 125, red));
     CHECK_EQ(CountColour(after, 112, 115, 320, 125, red), 0);
     CHECK(CountColour(after, 0, 0, 320, 240, 0xFFFFFF) > 0); // the menu
 
     std::string present = FreshDir("definition_present_at_start");
-    WriteBmp24(present + "/DEFAULT.bmp", 4, 4, std::vector<uint32_t>(16, 0x00FF00));
-    WriteFile(present + "/DEFAULT.csv", "【設定終了】\r\n");
+    WriteBlankTexture(present);
+    WriteFile(present + "/DEFAULT.csv", EmptyDefinition);
     run = RunReplay(present, "1100 shot menu.png\n1200 keydown 1\n");
     CHECK_EQ(run.status, 0);
-    Shot menu;
-    CHECK(LoadShot(present + "/menu.png", menu));
-    CHECK_EQ(CountColour(menu, 112, 115, 320, 125, red), 0);
+    CHECK_EQ(CountColour(LoadedShot(present, "menu.png"), 112, 115, 320, 125, red), 0);
 }

@@ -6,6 +6,8 @@
 
 #include "check.h"
 #include "replay_harness.h"
+#include "screen_checks.h"
+#include "script_builder.h"
 
 enum { SWITCH_COUNT = 5, FOLLOW_UP_ROW = 2 };
 
@@ -16,90 +18,19 @@ static const char* const SwitchKeys[SWITCH_COUNT] = {
 static const uint32_t Yellow = 0xFFFF00;
 
 static std::string OptionDir(const std::string& name, const int (&switches)[SWITCH_COUNT]) {
-    std::string dir = MakeTestDir(name);
     std::string definition = "【その他】\r\n";
     for (int row = 0; row < SWITCH_COUNT; row++)
         definition += std::string(SwitchKeys[row]) + "," + std::to_string(switches[row]) + ",\r\n";
     definition += "【設定終了】\r\n";
-    WriteFile(dir + "/DEFAULT.csv", definition);
-    WriteBmp24(dir + "/DEFAULT.bmp", 4, 4, std::vector<uint32_t>(16, 0x00FF00));
-    return dir;
+    return DefinitionDir(name, definition);
 }
 
 static const int AllOff[SWITCH_COUNT] = {0, 0, 0, 0, 0};
 
-// A replay script written as delays from the event before.
-struct Script {
-    std::string text;
-    int time = 1100;
-    void At(int delay, const std::string& event) {
-        time += delay;
-        text += std::to_string(time) + " " + event + "\n";
-    }
-    void Wait(int delay) { time += delay; }
-};
-
-// A screen reads the pointer before its frame step and the buttons after it, so the press
-// comes a few passes after the move.
-static void Press(Script& script, int x, int y, int holdMs) {
-    script.At(0, "move " + std::to_string(x) + " " + std::to_string(y));
-    script.At(100, "press left");
-    script.At(holdMs, "release left");
-    script.Wait(100);
-}
-
-static void Click(Script& script, int x, int y) { Press(script, x, y, 100); }
-
-static void OpenOptions(Script& script) { Click(script, 50, 75); }
-
-static void LeaveWithRightButton(Script& script) {
-    script.At(0, "press right");
-    script.At(100, "release right");
-    script.Wait(100);
-}
-
-// SAVE from the main menu under a new name, so a file only appears if the menu was reached.
-static void SaveAs(Script& script, const std::string& fileName) {
-    enum { BACKSPACES = 12, BYTE_MS = 20 };
-    Click(script, 50, 105);
-    for (int at = 0; at < BACKSPACES; at++) script.At(0, "byte 8");
-    script.At(0, "text " + fileName);
-    script.At(0, "byte 13");
-    script.Wait(BYTE_MS * (BACKSPACES + (int)fileName.size() + 1) + 200);
-}
-
-static void SaveAsAndQuit(Script& script, const std::string& fileName) {
-    SaveAs(script, fileName);
-    script.At(0, "keydown 1");
-}
-
-static int RowY(int row) { return 30 + 10 * row + 5; }
-
-// The switch values after "key," in a written definition file; "(none)" without such a line.
-static std::string SavedSwitch(const std::string& file, const char* key) {
-    std::string start = std::string("\n") + key + ",";
-    size_t at = file.find(start);
-    if (at == std::string::npos) return "(none)";
-    at += start.size();
-    return file.substr(at, file.find_first_of(",\r\n", at) - at);
-}
-
 static void CheckSavedSwitches(const std::string& file, const int (&expected)[SWITCH_COUNT]) {
-    CHECK(!file.empty());
-    for (int row = 0; row < SWITCH_COUNT; row++) {
-        std::string saved = SavedSwitch(file, SwitchKeys[row]);
-        if (saved != std::to_string(expected[row]))
-            fprintf(stderr, "%s: switch %d saved \"%s\", want %d\n", TestCaseLabel ? TestCaseLabel : "", row,
-                    saved.c_str(), expected[row]);
-        CHECK(saved == std::to_string(expected[row]));
-    }
-}
-
-static bool AnyPixel(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
-    for (int y = y1; y < y2; y++)
-        for (int x = x1; x < x2; x++)
-            if (shot.At(x, y) == colour) return true;
-    return false;
+    std::string texts[SWITCH_COUNT];
+    for (int row = 0; row < SWITCH_COUNT; row++) texts[row] = std::to_string(expected[row]);
+    CheckSavedFields(file, SwitchKeys, texts, SWITCH_COUNT);
 }
 
 // The switch text of one row, pixel for pixel, against that of another.
@@ -129,7 +60,7 @@ TEST(a_click_toggles_the_row_its_y_falls_in) {
         TestCaseLabel = label;
         std::string dir = OptionDir("options_click_rows", AllOff);
         Script script;
-        OpenOptions(script);
+        OpenMenuItem(script, MENU_OPTIONS);
         Click(script, c.x, c.y);
         Click(script, 300, RowY(FOLLOW_UP_ROW));
         LeaveWithRightButton(script);
@@ -150,8 +81,8 @@ TEST(one_press_toggles_once) {
         TestCaseLabel = label.c_str();
         std::string dir = OptionDir("options_one_press", AllOff);
         Script script;
-        OpenOptions(script);
-        Press(script, 50, RowY(1), holdMs);
+        OpenMenuItem(script, MENU_OPTIONS);
+        ClickHeld(script, 50, RowY(1), holdMs);
         LeaveWithRightButton(script);
         SaveAsAndQuit(script, "saved.csv");
         CHECK_EQ(RunReplay(dir, script.text).status, 0);
@@ -166,8 +97,8 @@ TEST(the_right_button_leaves_and_wins_over_the_left) {
         TestCaseLabel = withLeft ? "both buttons" : "right button";
         std::string dir = OptionDir("options_right_button", AllOff);
         Script script;
-        OpenOptions(script);
-        script.At(0, "move 300 " + std::to_string(RowY(1)));
+        OpenMenuItem(script, MENU_OPTIONS);
+        MoveTo(script, 300, RowY(1));
         if (withLeft) script.At(100, "press left");
         script.At(0, "press right");
         script.At(100, "release right");
@@ -186,13 +117,13 @@ TEST(the_right_button_leaves_and_wins_over_the_left) {
 TEST(a_switch_of_two_goes_to_minus_one_and_back) {
     std::string dir = OptionDir("options_switch_of_two", {2, 1, 0, 0, 0});
     Script script;
-    OpenOptions(script);
+    OpenMenuItem(script, MENU_OPTIONS);
     script.At(0, "shot two.png");
     Click(script, 50, RowY(0));
     script.At(0, "shot minus_one.png");
     Click(script, 50, 85);
     SaveAs(script, "first.csv");
-    OpenOptions(script);
+    OpenMenuItem(script, MENU_OPTIONS);
     Click(script, 50, RowY(0));
     script.At(0, "shot two_again.png");
     LeaveWithRightButton(script);
@@ -202,9 +133,7 @@ TEST(a_switch_of_two_goes_to_minus_one_and_back) {
     CheckSavedSwitches(ReadFile(dir + "/second.csv"), {2, 1, 0, 0, 0});
     for (const char* name : {"two.png", "minus_one.png", "two_again.png"}) {
         TestCaseLabel = name;
-        Shot shot;
-        CHECK(LoadShot(dir + "/" + name, shot));
-        if (shot.width != 320) continue;
+        Shot shot = LoadedShot(dir, name);
         CHECK(SameSwitchText(shot, 0, 1));
         CHECK(!SameSwitchText(shot, 0, 2));
     }
@@ -220,20 +149,16 @@ TEST(help_lines_follow_the_row_under_the_pointer) {
     enum { FIRST_HELP_Y = 100, LINE_HEIGHT = 10, BANDS = 12 };
     std::string dir = OptionDir("options_help_lines", {0, 1, 0, 1, 1});
     Script script;
-    OpenOptions(script);
-    for (const Case& c : cases) {
-        script.At(0, "move 200 " + std::to_string(c.y));
-        script.At(100, "shot help_" + std::to_string(c.y) + ".png");
-    }
-    script.At(100, "keydown 1");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
-    for (const Case& c : cases) {
+    OpenMenuItem(script, MENU_OPTIONS);
+    std::vector<PointerPlace> places;
+    for (const Case& c : cases) places.push_back({200, c.y});
+    std::vector<Shot> shots = RunShootingAt(dir, script, places);
+    for (size_t at = 0; at < shots.size(); at++) {
+        const Case& c = cases[at];
+        const Shot& shot = shots[at];
         char label[64];
         snprintf(label, sizeof label, "pointer y %d", c.y);
         TestCaseLabel = label;
-        Shot shot;
-        CHECK(LoadShot(dir + "/help_" + std::to_string(c.y) + ".png", shot));
-        if (shot.width != 320) continue;
         CHECK(AnyPixel(shot, 10, 10, 50, 20, 0x0000FF)); // その他
         CHECK(AnyPixel(shot, 10, 80, 40, 90, 0xFF0000)); // EXIT
         for (int band = 0; band < BANDS; band++) {

@@ -3,9 +3,12 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "check.h"
 #include "replay_harness.h"
+#include "screen_checks.h"
+#include "script_builder.h"
 
 enum { ROW_COUNT = 7, SUIT_ROW = 0, TEXTURE_ROW = 1, FIRST_VALUE_ROW = 2 };
 
@@ -19,36 +22,13 @@ static const uint32_t Yellow = 0xFFFF00;
 static const uint32_t Red = 0xFF0000;
 
 static std::string PerformanceDir(const std::string& name, const std::string& texture) {
-    std::string dir = MakeTestDir(name);
     std::string definition = "【性能設定】,,,,,\r\n";
     definition += std::string(RowKeys[SUIT_ROW]) + "," + FixtureTexts[SUIT_ROW] + ",,,,\r\n";
     definition += std::string(RowKeys[TEXTURE_ROW]) + "," + texture + ",,,,\r\n";
     for (int row = FIRST_VALUE_ROW; row < ROW_COUNT; row++)
         definition += std::string(RowKeys[row]) + "," + FixtureTexts[row] + "\r\n";
     definition += "【設定終了】\r\n";
-    WriteFile(dir + "/DEFAULT.csv", definition);
-    WriteBmp24(dir + "/DEFAULT.bmp", 4, 4, std::vector<uint32_t>(16, 0x00FF00));
-    return dir;
-}
-
-// A replay script written as delays from the event before.
-struct Script {
-    std::string text;
-    int time = 1100;
-    void At(int delay, const std::string& event) {
-        time += delay;
-        text += std::to_string(time) + " " + event + "\n";
-    }
-    void Wait(int delay) { time += delay; }
-};
-
-// A screen reads the pointer before its frame step and the buttons after it, so the press
-// comes a few passes after the move.
-static void Click(Script& script, int x, int y) {
-    script.At(0, "move " + std::to_string(x) + " " + std::to_string(y));
-    script.At(100, "press left");
-    script.At(100, "release left");
-    script.Wait(100);
+    return DefinitionDir(name, definition);
 }
 
 // Dismisses the texture failure message, which waits for any input.
@@ -58,64 +38,25 @@ static void PressAnyKey(Script& script) {
     script.Wait(200);
 }
 
-// Into an open line editor: the old text backspaced away, the new one, then Enter or Escape.
-static void Retype(Script& script, const std::string& text, int endByte) {
-    enum { BACKSPACES = 12, BYTE_MS = 20 };
-    for (int at = 0; at < BACKSPACES; at++) script.At(0, "byte 8");
-    if (!text.empty()) script.At(0, "text " + text);
-    script.At(0, "byte " + std::to_string(endByte));
-    script.Wait(BYTE_MS * (BACKSPACES + (int)text.size() + 1) + 200);
-}
-
 static void EditRow(Script& script, int x, int y, const std::string& text) {
     Click(script, x, y);
     Retype(script, text, 13);
 }
 
-static void LeaveWithRightButton(Script& script) {
-    script.At(0, "press right");
-    script.At(100, "release right");
-    script.Wait(100);
-}
+struct RowChange {
+    int row;
+    const char* text;
+};
 
-// SAVE from the main menu under a new name, so a file only appears if the menu was reached.
-static void SaveAsAndQuit(Script& script, const std::string& fileName) {
-    Click(script, 50, 105);
-    Retype(script, fileName, 13);
-    script.At(0, "keydown 1");
-}
-
-static int RowY(int row) { return 30 + 10 * row + 5; }
-
-// The field after "key," on its line of a written definition file; "(none)" without such a line.
-static std::string SavedField(const std::string& file, const char* key) {
-    std::string start = std::string("\n") + key + ",";
-    size_t at = file.find(start);
-    if (at == std::string::npos) return "(none)";
-    at += start.size();
-    return file.substr(at, file.find_first_of(",\r\n", at) - at);
-}
-
-static void CheckSavedRows(const std::string& file, const std::string (&expected)[ROW_COUNT]) {
-    CHECK(!file.empty());
-    for (int row = 0; row < ROW_COUNT; row++) {
-        std::string saved = SavedField(file, RowKeys[row]);
-        if (saved != expected[row])
-            fprintf(stderr, "%s: row %d saved \"%s\", want \"%s\"\n", TestCaseLabel ? TestCaseLabel : "", row,
-                    saved.c_str(), expected[row].c_str());
-        CHECK(saved == expected[row]);
-    }
-}
-
-static void FixtureRows(std::string (&rows)[ROW_COUNT]) {
-    for (int row = 0; row < ROW_COUNT; row++) rows[row] = FixtureTexts[row];
-}
-
-static bool AnyPixel(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
-    for (int y = y1; y < y2; y++)
-        for (int x = x1; x < x2; x++)
-            if (shot.At(x, y) == colour) return true;
-    return false;
+// Saves as saved.csv from the main menu, runs the script, and checks that each row was saved
+// as the fixture holds it, but for the changes.
+static void SaveRunAndCheck(const std::string& dir, Script& script, const std::vector<RowChange>& changes = {}) {
+    SaveAsAndQuit(script, "saved.csv");
+    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    std::string expected[ROW_COUNT];
+    for (int row = 0; row < ROW_COUNT; row++) expected[row] = FixtureTexts[row];
+    for (const RowChange& change : changes) expected[change.row] = change.text;
+    CheckSavedFields(ReadFile(dir + "/saved.csv"), RowKeys, expected, ROW_COUNT);
 }
 
 // The failure message of a texture that cannot be loaded: red text on a band at y 115.
@@ -146,15 +87,10 @@ TEST(value_lines_are_stored_as_wrapping_decimals) {
         TestCaseLabel = label;
         std::string dir = PerformanceDir("performance_value_lines", "DEFAULT.bmp");
         Script script;
-        Click(script, 50, 35);
+        OpenMenuItem(script, MENU_PERFORMANCE);
         EditRow(script, 50, RowY(row), c.typed);
         LeaveWithRightButton(script);
-        SaveAsAndQuit(script, "saved.csv");
-        CHECK_EQ(RunReplay(dir, script.text).status, 0);
-        std::string expected[ROW_COUNT];
-        FixtureRows(expected);
-        expected[row] = c.stored;
-        CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+        SaveRunAndCheck(dir, script, {{row, c.stored}});
     }
 }
 
@@ -173,47 +109,36 @@ TEST(a_click_edits_the_row_its_y_falls_in) {
         TestCaseLabel = label;
         std::string dir = PerformanceDir("performance_click_rows", "DEFAULT.bmp");
         Script script;
-        Click(script, 50, 35);
+        OpenMenuItem(script, MENU_PERFORMANCE);
         EditRow(script, c.x, c.y, "77");
         EditRow(script, 200, RowY(5), "88");
         LeaveWithRightButton(script);
-        SaveAsAndQuit(script, "saved.csv");
-        CHECK_EQ(RunReplay(dir, script.text).status, 0);
-        std::string expected[ROW_COUNT];
-        FixtureRows(expected);
-        if (c.row >= 0) expected[c.row] = "77";
-        expected[5] = "88";
-        CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+        std::vector<RowChange> changes;
+        if (c.row >= 0) changes.push_back({c.row, "77"});
+        changes.push_back({5, "88"});
+        SaveRunAndCheck(dir, script, changes);
     }
 }
 
 TEST(exit_leaves_the_screen) {
     std::string dir = PerformanceDir("performance_exit_row", "DEFAULT.bmp");
     Script script;
-    Click(script, 50, 35);
+    OpenMenuItem(script, MENU_PERFORMANCE);
     Click(script, 300, 100);
-    SaveAsAndQuit(script, "saved.csv");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
-    std::string expected[ROW_COUNT];
-    FixtureRows(expected);
-    CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+    SaveRunAndCheck(dir, script);
 }
 
 TEST(escape_byte_leaves_names_and_values_as_they_were) {
     std::string dir = PerformanceDir("performance_escape_edits", "DEFAULT.bmp");
     Script script;
-    Click(script, 50, 35);
+    OpenMenuItem(script, MENU_PERFORMANCE);
     const int rows[] = {SUIT_ROW, TEXTURE_ROW, 4};
     for (int row : rows) {
         Click(script, 50, RowY(row));
         Retype(script, "X9", 27);
     }
     LeaveWithRightButton(script);
-    SaveAsAndQuit(script, "saved.csv");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
-    std::string expected[ROW_COUNT];
-    FixtureRows(expected);
-    CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+    SaveRunAndCheck(dir, script);
 }
 
 // Both buttons on a value row: the screen leaves at once and opens no line editor, so the
@@ -221,18 +146,14 @@ TEST(escape_byte_leaves_names_and_values_as_they_were) {
 TEST(the_right_button_wins_over_the_left) {
     std::string dir = PerformanceDir("performance_both_buttons", "DEFAULT.bmp");
     Script script;
-    Click(script, 50, 35);
-    script.At(0, "move 300 55");
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    MoveTo(script, 300, 55);
     script.At(100, "press left");
     script.At(0, "press right");
     script.At(100, "release left");
     script.At(0, "release right");
     Retype(script, "77", 13);
-    SaveAsAndQuit(script, "saved.csv");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
-    std::string expected[ROW_COUNT];
-    FixtureRows(expected);
-    CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+    SaveRunAndCheck(dir, script);
 }
 
 // The fixture names a texture that isn't there, so every load shows the failure message;
@@ -252,25 +173,16 @@ TEST(a_texture_edit_reloads_the_texture_also_when_cancelled) {
         bool missingAtStart = std::string(c.fileTexture) == "gone.bmp";
         Script script;
         if (missingAtStart) PressAnyKey(script);
-        Click(script, 50, 35);
-        script.At(0, "move 50 45");
-        script.At(100, "shot before.png");
+        OpenMenuItem(script, MENU_PERFORMANCE);
+        ShotWithPointerAt(script, 50, 45, "before.png");
         Click(script, 50, 45);
         Retype(script, c.endByte == 27 ? "zz.bmp" : "gone.bmp", c.endByte);
         script.At(0, "shot after.png");
         PressAnyKey(script);
         LeaveWithRightButton(script);
-        SaveAsAndQuit(script, "saved.csv");
-        CHECK_EQ(RunReplay(dir, script.text).status, 0);
-        Shot before, after;
-        CHECK(LoadShot(dir + "/before.png", before));
-        CHECK(LoadShot(dir + "/after.png", after));
-        CHECK(!ShowsTextureFailure(before));
-        CHECK(ShowsTextureFailure(after));
-        std::string expected[ROW_COUNT];
-        FixtureRows(expected);
-        expected[TEXTURE_ROW] = c.stored;
-        CheckSavedRows(ReadFile(dir + "/saved.csv"), expected);
+        SaveRunAndCheck(dir, script, {{TEXTURE_ROW, c.stored}});
+        CHECK(!ShowsTextureFailure(LoadedShot(dir, "before.png")));
+        CHECK(ShowsTextureFailure(LoadedShot(dir, "after.png")));
     }
 }
 
@@ -280,8 +192,8 @@ TEST(a_row_clicked_in_the_pass_that_ends_the_run_still_acts) {
     std::string dir = PerformanceDir("performance_run_flag_click", "gone.bmp");
     Script script;
     PressAnyKey(script);
-    Click(script, 50, 35);
-    script.At(0, "move 50 45");
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    MoveTo(script, 50, 45);
     script.At(100, "keydown 1");
     script.At(0, "press left");
     script.At(300, "shot failure.png");
@@ -289,9 +201,7 @@ TEST(a_row_clicked_in_the_pass_that_ends_the_run_still_acts) {
     script.At(0, "keyup 1");
     PressAnyKey(script);
     CHECK_EQ(RunReplay(dir, script.text).status, 0);
-    Shot shot;
-    CHECK(LoadShot(dir + "/failure.png", shot));
-    CHECK(ShowsTextureFailure(shot));
+    CHECK(ShowsTextureFailure(LoadedShot(dir, "failure.png")));
 }
 
 // The help lines of the row under the pointer, yellow from y 120 on, with two red lines at
@@ -306,20 +216,16 @@ TEST(help_lines_follow_the_row_under_the_pointer) {
     enum { FIRST_HELP_Y = 120, LINE_HEIGHT = 10, BANDS = 10, FIRST_RED_BAND = 6 };
     std::string dir = PerformanceDir("performance_help_lines", "DEFAULT.bmp");
     Script script;
-    Click(script, 50, 35);
-    for (const Case& c : cases) {
-        script.At(0, "move 200 " + std::to_string(c.y));
-        script.At(100, "shot help_" + std::to_string(c.y) + ".png");
-    }
-    script.At(100, "keydown 1");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
-    for (const Case& c : cases) {
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    std::vector<PointerPlace> places;
+    for (const Case& c : cases) places.push_back({200, c.y});
+    std::vector<Shot> shots = RunShootingAt(dir, script, places);
+    for (size_t at = 0; at < shots.size(); at++) {
+        const Case& c = cases[at];
+        const Shot& shot = shots[at];
         char label[64];
         snprintf(label, sizeof label, "pointer y %d", c.y);
         TestCaseLabel = label;
-        Shot shot;
-        CHECK(LoadShot(dir + "/help_" + std::to_string(c.y) + ".png", shot));
-        if (shot.width != 320) continue;
         CHECK(AnyPixel(shot, 10, 10, 60, 20, 0x0000FF)); // 性能設定
         CHECK(AnyPixel(shot, 10, 100, 40, 110, Red));    // EXIT
         for (int band = 0; band < BANDS; band++) {

@@ -31,14 +31,6 @@ static int KeyHeld(int code) {
 static int RestoreCount;
 static void CountRestore(void) { RestoreCount++; }
 
-// A folder where the editor starts without a failure message to wait on.
-static std::string EditorDir(const std::string& name) {
-    std::string dir = MakeTestDir(name);
-    WriteFile(dir + "/DEFAULT.csv", "【設定終了】\r\n");
-    WriteBmp24(dir + "/DEFAULT.bmp", 4, 4, std::vector<uint32_t>(16, 0x00FF00));
-    return dir;
-}
-
 TEST(broken_lines_are_refused_with_their_number) {
     struct Case {
         const char* label;
@@ -294,7 +286,7 @@ TEST(runner_refuses_broken_scripts_and_bad_arguments_before_running) {
     };
     for (const Case& c : cases) {
         TestCaseLabel = c.label;
-        std::string dir = EditorDir("replay_refused");
+        std::string dir = DefinitionDir("replay_refused");
         ReplayResult run = RunReplay(dir, c.script, c.options);
         CHECK_EQ(run.status, 2);
         CHECK(run.errorText.find(c.said) != std::string::npos);
@@ -317,7 +309,7 @@ TEST(runner_exits_with_the_editor_result) {
     };
     for (const Case& c : cases) {
         TestCaseLabel = c.label;
-        std::string dir = EditorDir("replay_result");
+        std::string dir = DefinitionDir("replay_result");
         ReplayResult run = RunReplay(dir, c.script, c.options);
         CHECK_EQ(run.status, 0);
         Shot shot;
@@ -329,7 +321,7 @@ TEST(runner_exits_with_the_editor_result) {
 }
 
 TEST(runner_closing_the_window_itself_exits_3) {
-    std::string dir = EditorDir("replay_auto_close");
+    std::string dir = DefinitionDir("replay_auto_close");
     ReplayResult run = RunReplay(dir, "# nothing ends the editor\n1200 move 5 5\n");
     CHECK_EQ(run.status, 3);
     CHECK(run.errorText.find("closed the window") != std::string::npos);
@@ -340,7 +332,7 @@ TEST(runner_closing_the_window_itself_exits_3) {
 // Needs the right to make one (root); without it the case is left out.
 TEST(editor_result_minus_1_exits_255) {
     enum { NO_NAMESPACE = 126, EXEC_FAILED = 127 };
-    std::string dir = EditorDir("replay_no_start");
+    std::string dir = DefinitionDir("replay_no_start");
     WriteFile(dir + "/script.txt", "1200 keydown 1\n");
     fflush(stdout);
     fflush(stderr);

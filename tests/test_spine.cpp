@@ -7,28 +7,8 @@
 #include "platform.h"
 #include "replay.h"
 #include "replay_harness.h"
-
-// A folder with an empty definition and a small texture, so start-up shows no failure.
-static std::string SpineDir(const std::string& name) {
-    std::string dir = MakeTestDir(name);
-    WriteFile(dir + "/DEFAULT.csv", "【設定終了】\r\n");
-    WriteBmp24(dir + "/DEFAULT.bmp", 4, 4, std::vector<uint32_t>(16, 0x00FF00));
-    return dir;
-}
-
-static const char* Click(int t, int x, int y) {
-    static char line[160];
-    snprintf(line, sizeof line, "%d move %d %d\n%d press left\n%d release left\n", t, x, y, t + 10,
-             t + 60);
-    return line;
-}
-
-static bool AnyPixel(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
-    for (int y = y1; y < y2; y++)
-        for (int x = x1; x < x2; x++)
-            if (shot.At(x, y) == colour) return true;
-    return false;
-}
+#include "screen_checks.h"
+#include "script_builder.h"
 
 static bool OnlyBlack(const Shot& shot, int x1, int y1, int x2, int y2) {
     for (int y = y1; y < y2; y++)
@@ -38,12 +18,10 @@ static bool OnlyBlack(const Shot& shot, int x1, int y1, int x2, int y2) {
 }
 
 TEST(menu_is_drawn_with_its_colours) {
-    std::string dir = SpineDir("menu_drawn");
+    std::string dir = DefinitionDir("menu_drawn");
     ReplayResult run = RunReplay(dir, "1500 shot menu.png\n1600 keydown 1\n");
     CHECK_EQ(run.status, 0);
-    Shot shot;
-    CHECK(LoadShot(dir + "/menu.png", shot));
-    CHECK_EQ(shot.width, 320);
+    Shot shot = LoadedShot(dir, "menu.png");
     CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));   // MENU
     CHECK(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));  // 性能設定
     CHECK(OnlyBlack(shot, 0, 40, 200, 50));            // パーツ設定, near-black on black
@@ -66,28 +44,28 @@ TEST(menu_clicks_reach_end_only_inside_its_box) {
         char label[64];
         snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
         TestCaseLabel = label;
-        std::string dir = SpineDir("menu_clicks");
+        std::string dir = DefinitionDir("menu_clicks");
         ReplayResult run = RunReplay(dir, Click(1500, c.x, c.y));
         CHECK_EQ(run.status, c.status);
     }
 }
 
 TEST(a_pick_waits_for_the_release) {
-    std::string dir = SpineDir("release_wait");
+    std::string dir = DefinitionDir("release_wait");
     CHECK_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n").status, 3);
     CHECK_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n5000 release left\n").status, 0);
 }
 
 // Dragging onto an item with the button held picks it in the first pass that sees it there.
 TEST(a_held_button_moved_onto_an_item_picks_it) {
-    std::string dir = SpineDir("held_pick");
+    std::string dir = DefinitionDir("held_pick");
     CHECK_EQ(RunReplay(dir, "1500 move 200 200\n1510 press left\n1600 move 20 115\n1700 release left\n")
                  .status,
              0);
 }
 
 TEST(escape_and_close_end_with_zero) {
-    std::string dir = SpineDir("endings");
+    std::string dir = DefinitionDir("endings");
     CHECK_EQ(RunReplay(dir, "1500 keydown 1\n").status, 0);
     CHECK_EQ(RunReplay(dir, "1500 close\n").status, 0);
     CHECK_EQ(RunReplay(dir, "1500 close\n", "--no-vblank").status, 0);
@@ -96,17 +74,16 @@ TEST(escape_and_close_end_with_zero) {
 // After Alt+Enter the colours are made again for the window's format, so they draw
 // right; a colour kept from full screen would not.
 TEST(alt_enter_switches_both_ways_with_colours_made_again) {
-    std::string dir = SpineDir("alt_enter");
+    std::string dir = DefinitionDir("alt_enter");
     ReplayResult run = RunReplay(dir,
                                  "1500 keydown 56\n1500 keydown 28\n1530 keyup 28\n1530 keyup 56\n"
                                  "2000 shot window.png\n"
                                  "2100 keydown 184\n2100 keydown 28\n2130 keyup 28\n2130 keyup 184\n"
                                  "2600 shot fullscreen.png\n2700 keydown 1\n");
     CHECK_EQ(run.status, 0);
-    for (const char* name : {"/window.png", "/fullscreen.png"}) {
+    for (const char* name : {"window.png", "fullscreen.png"}) {
         TestCaseLabel = name;
-        Shot shot;
-        CHECK(LoadShot(dir + name, shot));
+        Shot shot = LoadedShot(dir, name);
         CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
         CHECK(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
         CHECK(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
@@ -114,16 +91,14 @@ TEST(alt_enter_switches_both_ways_with_colours_made_again) {
 }
 
 TEST(enter_alone_or_alt_alone_switches_nothing) {
-    std::string dir = SpineDir("no_switch");
+    std::string dir = DefinitionDir("no_switch");
     // In full screen a colour is packed as RGB565; made for a window it would draw
     // blue (0, 0, 255) as 0x00001F. So blue showing right after a lone key means no switch
     // and no second making of the colours was needed.
     ReplayResult run = RunReplay(dir, "1500 keydown 28\n1600 keyup 28\n1700 keydown 56\n1800 keyup 56\n"
                                       "1900 shot menu.png\n2000 keydown 1\n");
     CHECK_EQ(run.status, 0);
-    Shot shot;
-    CHECK(LoadShot(dir + "/menu.png", shot));
-    CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
+    CHECK(AnyPixel(LoadedShot(dir, "menu.png"), 10, 10, 40, 20, 0x0000FF));
 }
 
 // ---- in-process: the frame step on the headless clock ----------------------

@@ -8,6 +8,8 @@
 #include "platform.h"
 #include "renderer.h"
 #include "replay_harness.h"
+#include "screen_checks.h"
+#include "script_builder.h"
 
 enum {
     SHEET_SIZE = 256,
@@ -16,21 +18,11 @@ enum {
     BLOCK_SIZE = 20,
     CORE_LEFT = 30,
     CORE_SIZE = 5,
-    MENU_SPRITES_Y = 65,
-    MENU_SAVE_Y = 105,
     BLINK_SHOTS = 6,
 };
 
 static const uint32_t BLACK = 0x000000, BLUE = 0x0000FF, CYAN = 0x00FFFF, GREEN = 0x00FF00,
                       RED = 0xFF0000, YELLOW = 0xFFFF00, WHITE = 0xFFFFFF;
-
-// The sprite keys of the definition file, by slot.
-static const char* const SpriteKeys[SPRITE_COUNT] = {
-    "スプライト腕１", "スプライト胴１", "スプライト左脚", "スプライト右脚", "スプライト盾１",
-    "スプライト銃Ｘ", "スプライト背中", "スプライト盾２", "スプライト飛脚１", "スプライト飛脚２",
-    "スプライト銃１", "スプライト銃２", "スプライト銃３", "スプライト銃４", "スプライト銃５",
-    "スプライト銃６", "スプライトパンチ", "スプライト胴傾１", "スプライト胴傾２", "スプライトターン",
-};
 
 // Sprite 0 is outlined at (60, 60) 30 x 20 with its centre (5, 5); sprite 19 holds extreme values.
 static const char FixtureDefinition[] =
@@ -59,11 +51,6 @@ static std::string SpriteDir(const std::string& name, bool withTexture = true) {
 
 // ---- scripts ------------------------------------------------------------------
 
-struct Script {
-    int t = 1100;
-    std::string text;
-};
-
 static void Event(Script& s, int after, const char* format, ...) __attribute__((format(printf, 3, 4)));
 static void Event(Script& s, int after, const char* format, ...) {
     char line[128];
@@ -71,16 +58,16 @@ static void Event(Script& s, int after, const char* format, ...) {
     va_start(values, format);
     vsnprintf(line, sizeof line, format, values);
     va_end(values);
-    s.t += after;
-    s.text += std::to_string(s.t) + " " + line + "\n";
+    s.At(after, line);
 }
 
+// The sprites screen is given 150 ms after the event before, then the press comes 50 ms after the move.
 static void Press(Script& s, int x, int y) {
     Event(s, 150, "move %d %d", x, y);
     Event(s, 50, "press left");
 }
 
-static void Click(Script& s, int x, int y) {
+static void PressAndRelease(Script& s, int x, int y) {
     Press(s, x, y);
     Event(s, 60, "release left");
 }
@@ -98,21 +85,26 @@ static void RightClick(Script& s) {
 
 static void TakeShot(Script& s, const char* file) { Event(s, 60, "shot %s", file); }
 
-static void OpenSprites(Script& s) { Click(s, 50, MENU_SPRITES_Y); }
+static void OpenSprites(Script& s) { PressAndRelease(s, 50, RowY(MENU_SPRITES)); }
 
 // One whole slot: its list row, the drag, the centre click.
 static void SetSlot(Script& s, int slot, int x1, int y1, int x2, int y2, int cx, int cy) {
-    Click(s, 270, 35 + 10 * slot);
+    PressAndRelease(s, 270, RowY(slot));
     Drag(s, x1, y1, x2, y2);
-    Click(s, cx, cy);
+    PressAndRelease(s, cx, cy);
 }
 
-// Leaves the screen, saves under the name kept, and quits.
-static void SaveAndQuit(Script& s) {
-    RightClick(s);
-    Click(s, 50, MENU_SAVE_Y);
+// From the main menu: saves under the name kept, and quits.
+static void SaveKeepingTheNameAndQuit(Script& s) {
+    PressAndRelease(s, 50, RowY(MENU_SAVE));
     Event(s, 300, "byte 13");
     Event(s, 300, "keydown 1");
+}
+
+// Leaves the screen first.
+static void SaveAndQuit(Script& s) {
+    RightClick(s);
+    SaveKeepingTheNameAndQuit(s);
 }
 
 static std::string Quit(Script& s) {
@@ -126,10 +118,9 @@ static std::string Quit(Script& s) {
 static bool SavedSprite(const std::string& dir, int slot, int32_t values[VALUE_COUNT]) {
     std::string file = ReadFile(dir + "/DEFAULT.csv");
     if (file.find("【ボーン設定】") == std::string::npos) return false; // still the fixture, never saved
-    std::string key = std::string("\r\n") + SpriteKeys[slot] + ",";
-    size_t at = file.find(key);
+    size_t at = SavedValuesAt(file, SpriteKeys[slot]);
     if (at == std::string::npos) return false;
-    const char* p = file.c_str() + at + key.size();
+    const char* p = file.c_str() + at;
     for (int i = 0; i < VALUE_COUNT; i++) {
         char* end;
         values[i] = (int32_t)strtoll(p, &end, 10);
@@ -143,27 +134,6 @@ static void CheckSavedSprite(const std::string& dir, int slot, const int32_t (&e
     int32_t values[VALUE_COUNT];
     CHECK(SavedSprite(dir, slot, values));
     for (int i = 0; i < VALUE_COUNT; i++) CHECK_EQ(values[i], expected[i]);
-}
-
-// A missing or odd-sized shot fails here and reads as black.
-static Shot LoadedShot(const std::string& dir, const char* file) {
-    Shot shot;
-    bool loaded = LoadShot(dir + "/" + file, shot) && shot.width == SCREEN_WIDTH && shot.height == SCREEN_HEIGHT;
-    CHECK(loaded);
-    if (!loaded) {
-        shot.width = SCREEN_WIDTH;
-        shot.height = SCREEN_HEIGHT;
-        shot.pixels.assign(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
-    }
-    return shot;
-}
-
-static int CountColour(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
-    int count = 0;
-    for (int y = y1; y < y2; y++)
-        for (int x = x1; x < x2; x++)
-            if (shot.At(x, y) == colour) count++;
-    return count;
 }
 
 static bool Reddish(uint32_t pixel) {
@@ -212,12 +182,12 @@ TEST(drags_store_ordered_rectangles_that_include_both_corners) {
     Script s;
     OpenSprites(s);
     for (const Case& c : cases) {
-        Click(s, 270, 35 + 10 * c.slot);
+        PressAndRelease(s, 270, RowY(c.slot));
         Press(s, c.x1, c.y1);
         Event(s, 100, "move %d %d", c.x2, c.y2);
         Event(s, 50, "shot drag%d.png", c.slot);
         Event(s, 50, "release left");
-        Click(s, 128, 128);
+        PressAndRelease(s, 128, 128);
     }
     SaveAndQuit(s);
     CHECK_EQ(RunReplay(dir, s.text).status, 0);
@@ -261,7 +231,7 @@ TEST(a_centre_click_on_a_list_row_chooses_that_slot_next) {
     OpenSprites(s);
     SetSlot(s, 0, 10, 10, 19, 19, 270, 95); // row 6
     Drag(s, 30, 30, 40, 45);
-    Click(s, 128, 128);
+    PressAndRelease(s, 128, 128);
     SaveAndQuit(s);
     CHECK_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 0, {10, 10, 10, 10, 127, -33});
@@ -293,13 +263,13 @@ TEST(the_bottom_row_scrolls_to_16_and_the_offset_outlasts_the_visit) {
     Event(s, 100, "move 100 239");
     Event(s, 1000, "move 100 150"); // some sixty passes on the bottom row
     TakeShot(s, "scrolled.png");
-    Click(s, 270, 35);
+    PressAndRelease(s, 270, 35);
     Event(s, 150, "move 100 100");
     TakeShot(s, "readout.png");
     Event(s, 50, "press left");
     Event(s, 100, "move 110 120");
     Event(s, 100, "release left");
-    Click(s, 128, 128);
+    PressAndRelease(s, 128, 128);
     RightClick(s);
     OpenSprites(s);
     Event(s, 100, "move 100 150");
@@ -342,7 +312,7 @@ TEST(stage_one_highlights_the_row_under_the_pointer) {
         Event(s, 100, "move 270 %d", cases[i].y);
         TakeShot(s, file[i]);
     }
-    Click(s, 270, 25); // between the title and the first name: chooses nothing
+    PressAndRelease(s, 270, 25); // between the title and the first name: chooses nothing
     SetSlot(s, 1, 0, 0, 0, 0, 128, 128);
     SaveAndQuit(s);
     CHECK_EQ(RunReplay(dir, s.text).status, 0);
@@ -365,7 +335,7 @@ TEST(stages_two_to_four_show_their_hints_marks_and_preview) {
     std::string dir = SpriteDir("pictures");
     Script s;
     OpenSprites(s);
-    Click(s, 270, 105); // slot 7, the shield
+    PressAndRelease(s, 270, 105); // slot 7, the shield
     Event(s, 150, "move 150 50");
     TakeShot(s, "stage2.png");
     Press(s, 20, 20);
@@ -374,8 +344,8 @@ TEST(stages_two_to_four_show_their_hints_marks_and_preview) {
     Event(s, 100, "release left");
     Event(s, 150, "move 200 200");
     for (int i = 0; i < BLINK_SHOTS; i++) Event(s, 8, "shot stage4_%d.png", i);
-    Click(s, 128, 128);
-    Click(s, 270, 35);
+    PressAndRelease(s, 128, 128);
+    PressAndRelease(s, 270, 35);
     Drag(s, 20, 20, 39, 39);
     Event(s, 150, "move 128 128");
     TakeShot(s, "stage4_other.png"); // slot 0's centre stage
@@ -443,20 +413,20 @@ TEST(exit_and_the_right_button_leave_only_before_the_drag) {
         void (*act)(Script&);
         int32_t expected[VALUE_COUNT];
     } cases[] = {
-        {"EXIT in stage 1", [](Script& s) { Click(s, 270, 235); }, {60, 60, 30, 20, 5, 5}},
+        {"EXIT in stage 1", [](Script& s) { PressAndRelease(s, 270, 235); }, {60, 60, 30, 20, 5, 5}},
         {"right button in stage 1", [](Script& s) { RightClick(s); }, {60, 60, 30, 20, 5, 5}},
-        {"EXIT in stage 2", [](Script& s) { Click(s, 270, 35); Click(s, 300, 235); }, {60, 60, 30, 20, 5, 5}},
-        {"right button in stage 2", [](Script& s) { Click(s, 270, 35); RightClick(s); }, {60, 60, 30, 20, 5, 5}},
+        {"EXIT in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 300, 235); }, {60, 60, 30, 20, 5, 5}},
+        {"right button in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); RightClick(s); }, {60, 60, 30, 20, 5, 5}},
         {"EXIT and right button in stage 3",
          [](Script& s) {
-             Click(s, 270, 35);
+             PressAndRelease(s, 270, 35);
              Press(s, 10, 10);
              Event(s, 100, "move 300 235");
              Event(s, 100, "press right");
              Event(s, 100, "release right");
              Event(s, 100, "release left");
              RightClick(s);
-             Click(s, 130, 140);
+             PressAndRelease(s, 130, 140);
              RightClick(s); // the next run's stage 1
          },
          {10, 10, 246, 226, 2, 12}},
@@ -468,9 +438,7 @@ TEST(exit_and_the_right_button_leave_only_before_the_drag) {
         OpenSprites(s);
         c.act(s);
         Event(s, 300, "shot after.png");
-        Click(s, 50, MENU_SAVE_Y);
-        Event(s, 300, "byte 13");
-        Event(s, 300, "keydown 1");
+        SaveKeepingTheNameAndQuit(s);
         CHECK_EQ(RunReplay(dir, s.text).status, 0);
         CheckSavedSprite(dir, 0, c.expected);
         Shot after = LoadedShot(dir, "after.png");
@@ -490,9 +458,9 @@ TEST(escape_ends_the_program_from_every_stage) {
         {"stage 1, left held", [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); }, 3},
         {"stage 1, left released later",
          [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); Event(s, 2000, "release left"); }, 0},
-        {"stage 2", [](Script& s) { Click(s, 270, 35); Event(s, 100, "keydown 1"); }, 0},
-        {"stage 3, left held", [](Script& s) { Click(s, 270, 35); Press(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
-        {"stage 4", [](Script& s) { Click(s, 270, 35); Click(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
+        {"stage 2", [](Script& s) { PressAndRelease(s, 270, 35); Event(s, 100, "keydown 1"); }, 0},
+        {"stage 3, left held", [](Script& s) { PressAndRelease(s, 270, 35); Press(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
+        {"stage 4", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
     };
     for (const Case& c : cases) {
         TestCaseLabel = c.label;

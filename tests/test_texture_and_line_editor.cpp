@@ -9,14 +9,13 @@
 #include "renderer.h"
 #include "replay.h"
 #include "replay_harness.h"
+#include "screen_checks.h"
+#include "script_builder.h"
 
 enum {
     TEXTURE_WIDTH = 64,
     TEXTURE_HEIGHT = 48,
     MENU_X = 20,
-    MENU_SPRITES_Y = 65,
-    MENU_LOAD_Y = 95,
-    MENU_SAVE_Y = 105,
     EDIT_X = 100,
     LOAD_EDIT_Y = 90,
     SAVE_EDIT_Y = 100,
@@ -48,13 +47,6 @@ static void WriteTexture(const std::string& path, uint32_t shade) {
         for (int x = 0; x < TEXTURE_WIDTH; x++) pixels.push_back(TexturePixel(shade, x, y));
     WriteBmp24(path, TEXTURE_WIDTH, TEXTURE_HEIGHT, pixels);
 }
-
-static const char* const SpriteKeys[SPRITE_COUNT] = {
-    "スプライト腕１", "スプライト胴１", "スプライト左脚", "スプライト右脚", "スプライト盾１",
-    "スプライト銃Ｘ", "スプライト背中", "スプライト盾２", "スプライト飛脚１", "スプライト飛脚２",
-    "スプライト銃１", "スプライト銃２", "スプライト銃３", "スプライト銃４", "スプライト銃５",
-    "スプライト銃６", "スプライトパンチ", "スプライト胴傾１", "スプライト胴傾２", "スプライトターン",
-};
 
 struct Definition {
     std::string suitName, textureName = "DEFAULT.bmp";
@@ -103,13 +95,6 @@ static std::string SuitDir(const std::string& name, const Definition& d) {
 }
 
 // ---- scripts ------------------------------------------------------------------
-
-static std::string At(int t, const std::string& event) { return std::to_string(t) + " " + event + "\n"; }
-
-static std::string Click(int t, int x, int y) {
-    return At(t, "move " + std::to_string(x) + " " + std::to_string(y)) + At(t + 10, "press left") +
-           At(t + 60, "release left");
-}
 
 static std::string RightClick(int t) { return At(t, "press right") + At(t + 30, "release right"); }
 
@@ -174,29 +159,10 @@ static bool ShowsLine(const Shot& shot, int y, const char* line) {
     return ShowsText(shot, YELLOW, EDIT_X, y, line, EDIT_X, y, SCREEN_WIDTH, y + TEXT_ROWS);
 }
 
-static bool AnyPixel(const Shot& shot, uint32_t colour, int left, int top, int right, int bottom) {
-    for (int y = top; y < bottom; y++)
-        for (int x = left; x < right; x++)
-            if (shot.At(x, y) == colour) return true;
-    return false;
-}
-
 static bool CaretAt(const Shot& shot, int y, int length, uint32_t colour) {
     int x = EDIT_X + CHAR_ADVANCE * length;
-    return AnyPixel(shot, colour, x, y, x + CHAR_ADVANCE, y + TEXT_ROWS) &&
-           !AnyPixel(shot, colour, EDIT_X, y, x, y + TEXT_ROWS);
-}
-
-static Shot Screenshot(const std::string& dir, const char* name) {
-    Shot shot;
-    bool loaded = LoadShot(dir + "/" + name, shot) && shot.width == SCREEN_WIDTH && shot.height == SCREEN_HEIGHT;
-    CHECK(loaded);
-    if (!loaded) {
-        shot.width = SCREEN_WIDTH;
-        shot.height = SCREEN_HEIGHT;
-        shot.pixels.assign(SCREEN_WIDTH * SCREEN_HEIGHT, BLACK);
-    }
-    return shot;
+    return AnyPixel(shot, x, y, x + CHAR_ADVANCE, y + TEXT_ROWS, colour) &&
+           !AnyPixel(shot, EDIT_X, y, x, y + TEXT_ROWS, colour);
 }
 
 // ---- start-up ------------------------------------------------------------------
@@ -206,13 +172,13 @@ TEST(start_up_loads_the_texture_the_definition_names) {
     d.textureName = "suit.bmp";
     std::string dir = SuitDir("start_named_texture", d);
     WriteTexture(dir + "/suit.bmp", 0xC0);
-    ReplayResult run = RunReplay(dir, At(1100, "shot menu.png") + Click(1200, MENU_X, MENU_SPRITES_Y) +
+    ReplayResult run = RunReplay(dir, At(1100, "shot menu.png") + Click(1200, MENU_X, RowY(MENU_SPRITES)) +
                                           At(1500, "shot sheet.png") + RightClick(1600) + EndRun(1800));
     CHECK_EQ(run.status, 0);
-    Shot menu = Screenshot(dir, "menu.png");
-    CHECK(!AnyPixel(menu, RED, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM));
+    Shot menu = LoadedShot(dir, "menu.png");
+    CHECK(!AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
     CHECK(ShowsText(menu, YELLOW, 0, 220, "suit.bmp", 0, 220, 200, 230));
-    Shot sheet = Screenshot(dir, "sheet.png");
+    Shot sheet = LoadedShot(dir, "sheet.png");
     CHECK_EQ(sheet.At(40, 30), TexturePixel(0xC0, 40, 30));
     CHECK_EQ(sheet.At(63, 47), TexturePixel(0xC0, 63, 47));
 }
@@ -222,14 +188,14 @@ TEST(start_up_without_a_definition_file) {
     std::string dir = MakeTestDir("start_no_definition");
     WriteTexture(dir + "/DEFAULT.bmp", 0x80);
     ReplayResult run = RunReplay(dir, At(1100, "shot failure.png") + AnyKey(1200) + At(1400, "shot menu.png") +
-                                          Click(1500, MENU_X, MENU_SPRITES_Y) + At(1800, "shot sheet.png") +
+                                          Click(1500, MENU_X, RowY(MENU_SPRITES)) + At(1800, "shot sheet.png") +
                                           RightClick(1900) + EndRun(2100));
     CHECK_EQ(run.status, 0);
-    CHECK(ShowsFailure(Screenshot(dir, "failure.png"), DefinitionMissing, RED));
-    Shot menu = Screenshot(dir, "menu.png");
-    CHECK(AnyPixel(menu, BLUE, 10, 10, 40, 20));
-    CHECK(!AnyPixel(menu, RED, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM));
-    CHECK_EQ(Screenshot(dir, "sheet.png").At(40, 30), TexturePixel(0x80, 40, 30));
+    CHECK(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
+    Shot menu = LoadedShot(dir, "menu.png");
+    CHECK(AnyPixel(menu, 10, 10, 40, 20, BLUE));
+    CHECK(!AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    CHECK_EQ(LoadedShot(dir, "sheet.png").At(40, 30), TexturePixel(0x80, 40, 30));
 }
 
 // The texture failure at start-up, and again when Alt+Enter loads it again after the
@@ -249,12 +215,12 @@ TEST(a_texture_that_cannot_be_loaded_shows_its_failure) {
                                               AltEnter(1500, 50) + At(1700, "shot switch.png") + AnyKey(1800) +
                                               At(2000, "shot window.png") + EndRun(2100));
         CHECK_EQ(run.status, 0);
-        CHECK(ShowsFailure(Screenshot(dir, "start.png"), TextureMissing, RED));
-        Shot menu = Screenshot(dir, "menu.png");
-        CHECK(AnyPixel(menu, BLUE, 10, 10, 40, 20));
-        CHECK(!AnyPixel(menu, RED, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM));
-        CHECK(ShowsFailure(Screenshot(dir, "switch.png"), TextureMissing, FORMER_FORMAT_RED));
-        CHECK(AnyPixel(Screenshot(dir, "window.png"), BLUE, 10, 10, 40, 20));
+        CHECK(ShowsFailure(LoadedShot(dir, "start.png"), TextureMissing, RED));
+        Shot menu = LoadedShot(dir, "menu.png");
+        CHECK(AnyPixel(menu, 10, 10, 40, 20, BLUE));
+        CHECK(!AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+        CHECK(ShowsFailure(LoadedShot(dir, "switch.png"), TextureMissing, FORMER_FORMAT_RED));
+        CHECK(AnyPixel(LoadedShot(dir, "window.png"), 10, 10, 40, 20, BLUE));
     }
 }
 
@@ -278,17 +244,17 @@ TEST(load_lays_a_second_definition_over_the_first) {
                                    "スプライト胴１,10,20,30,40,1,2,\r\n"
                                    "【設定終了】\r\n");
     ReplayResult run = RunReplay(
-        dir, Click(1200, MENU_X, MENU_LOAD_Y) + Backspaces(1400, 11) + At(1400, "text second.csv") +
+        dir, Click(1200, MENU_X, RowY(MENU_LOAD)) + Backspaces(1400, 11) + At(1400, "text second.csv") +
                  At(1880, "shot typed.png") + At(1900, "byte 13") + At(2100, "shot menu.png") +
-                 Click(2200, MENU_X, MENU_SPRITES_Y) + At(2500, "shot sheet.png") + RightClick(2600) +
-                 Click(2800, MENU_X, MENU_SAVE_Y) + At(3000, "byte 13") + EndRun(3200));
+                 Click(2200, MENU_X, RowY(MENU_SPRITES)) + At(2500, "shot sheet.png") + RightClick(2600) +
+                 Click(2800, MENU_X, RowY(MENU_SAVE)) + At(3000, "byte 13") + EndRun(3200));
     CHECK_EQ(run.status, 0);
-    CHECK(ShowsLine(Screenshot(dir, "typed.png"), LOAD_EDIT_Y, "second.csv"));
-    Shot menu = Screenshot(dir, "menu.png");
+    CHECK(ShowsLine(LoadedShot(dir, "typed.png"), LOAD_EDIT_Y, "second.csv"));
+    Shot menu = LoadedShot(dir, "menu.png");
     CHECK(ShowsText(menu, YELLOW, 0, 210, "SECOND", 0, 210, 200, 220));
     // from row 231: the descenders of the line above reach row 230
     CHECK(ShowsText(menu, YELLOW, 0, 230, "second.csv", 0, 231, 200, 240));
-    CHECK_EQ(Screenshot(dir, "sheet.png").At(50, 40), TexturePixel(0xC0, 50, 40));
+    CHECK_EQ(LoadedShot(dir, "sheet.png").At(50, 40), TexturePixel(0xC0, 50, 40));
     Definition laid = first;
     laid.suitName = "SECOND";
     laid.textureName = "b.bmp";
@@ -304,14 +270,14 @@ TEST(load_cancelled_reads_the_current_name_again) {
     WriteTexture(dir + "/DEFAULT.bmp", 0x80);
     std::string other = "【性能設定】\r\nアームドスーツ名,OTHER,\r\n【設定終了】\r\n";
     WriteFile(dir + "/other.csv", other);
-    ReplayResult run = RunReplay(dir, AnyKey(1100) + Click(1300, MENU_X, MENU_LOAD_Y) + Backspaces(1400, 11) +
+    ReplayResult run = RunReplay(dir, AnyKey(1100) + Click(1300, MENU_X, RowY(MENU_LOAD)) + Backspaces(1400, 11) +
                                           At(1400, "text other.csv") + At(1800, "byte 27") +
                                           At(1900, "shot failure.png") + AnyKey(2000) +
-                                          At(2200, "shot menu.png") + Click(2300, MENU_X, MENU_SAVE_Y) +
+                                          At(2200, "shot menu.png") + Click(2300, MENU_X, RowY(MENU_SAVE)) +
                                           At(2500, "byte 13") + EndRun(2700));
     CHECK_EQ(run.status, 0);
-    CHECK(ShowsFailure(Screenshot(dir, "failure.png"), DefinitionMissing, RED));
-    CHECK(ShowsText(Screenshot(dir, "menu.png"), YELLOW, 0, 230, "DEFAULT.csv", 0, 231, 200, 240)); // see above
+    CHECK(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
+    CHECK(ShowsText(LoadedShot(dir, "menu.png"), YELLOW, 0, 230, "DEFAULT.csv", 0, 231, 200, 240)); // see above
     CHECK(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(Definition()));
     CHECK(ReadFile(dir + "/other.csv") == other);
 }
@@ -323,12 +289,12 @@ TEST(load_whose_texture_fails_shows_the_failure) {
     std::string dir = SuitDir("load_texture_fails", first);
     WriteFile(dir + "/second.csv", "【性能設定】\r\n使用テクスチャ名,gone.bmp,\r\n【設定終了】\r\n");
     ReplayResult run = RunReplay(
-        dir, Click(1200, MENU_X, MENU_LOAD_Y) + Backspaces(1400, 11) + At(1400, "text second.csv") +
+        dir, Click(1200, MENU_X, RowY(MENU_LOAD)) + Backspaces(1400, 11) + At(1400, "text second.csv") +
                  At(1900, "byte 13") + At(2000, "shot failure.png") + AnyKey(2100) +
-                 Click(2300, MENU_X, MENU_SPRITES_Y) + At(2600, "shot sheet.png") + RightClick(2700) + EndRun(2900));
+                 Click(2300, MENU_X, RowY(MENU_SPRITES)) + At(2600, "shot sheet.png") + RightClick(2700) + EndRun(2900));
     CHECK_EQ(run.status, 0);
-    CHECK(ShowsFailure(Screenshot(dir, "failure.png"), TextureMissing, RED));
-    CHECK_EQ(Screenshot(dir, "sheet.png").At(40, 30), BLACK);
+    CHECK(ShowsFailure(LoadedShot(dir, "failure.png"), TextureMissing, RED));
+    CHECK_EQ(LoadedShot(dir, "sheet.png").At(40, 30), BLACK);
 }
 
 // ---- SAVE ------------------------------------------------------------------------
@@ -342,8 +308,8 @@ TEST(save_cancelled_writes_the_current_name_and_typed_writes_the_new_one) {
     std::string dir = SuitDir("save_both", d);
     WriteFile(dir + "/DEFAULT.csv", WithLfEnds(WrittenFile(d)));
     ReplayResult run =
-        RunReplay(dir, Click(1200, MENU_X, MENU_SAVE_Y) + At(1400, "text zz") + At(1600, "byte 27") +
-                           Click(1800, MENU_X, MENU_SAVE_Y) + Backspaces(2000, 11) + At(2000, "text typed.csv") +
+        RunReplay(dir, Click(1200, MENU_X, RowY(MENU_SAVE)) + At(1400, "text zz") + At(1600, "byte 27") +
+                           Click(1800, MENU_X, RowY(MENU_SAVE)) + Backspaces(2000, 11) + At(2000, "text typed.csv") +
                            At(2500, "byte 13") + EndRun(2700));
     CHECK_EQ(run.status, 0);
     CHECK(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(d));
@@ -369,7 +335,7 @@ TEST(line_editor_rules) {
          "b.csv", nullptr},
         // a 24-byte name saved, then edited at the limit: one Backspace takes exactly one more
         {"a line at the limit",
-         At(1400, "text 0123456789abc") + At(1800, "byte 13") + Click(2000, MENU_X, MENU_SAVE_Y) +
+         At(1400, "text 0123456789abc") + At(1800, "byte 13") + Click(2000, MENU_X, RowY(MENU_SAVE)) +
              At(2200, "text X") + At(2200, "byte 8") + At(2200, "text YZ") + At(2400, "byte 13"),
          "DEFAULT.csv0123456789abY", "DEFAULT.csv0123456789abX"},
         // Tab, the Delete and arrow bytes and 128-255 are dropped: of the UTF-8 text "ｱア",
@@ -389,7 +355,7 @@ TEST(line_editor_rules) {
     for (const Case& c : cases) {
         TestCaseLabel = c.label;
         std::string dir = SuitDir("line_editor_rules", Definition());
-        ReplayResult run = RunReplay(dir, Click(1200, MENU_X, MENU_SAVE_Y) + c.typing + EndRun(3000));
+        ReplayResult run = RunReplay(dir, Click(1200, MENU_X, RowY(MENU_SAVE)) + c.typing + EndRun(3000));
         CHECK_EQ(run.status, 0);
         CHECK(ReadFile(dir + "/" + c.written) == WrittenFile(Definition()));
         if (c.notWritten) CHECK(!FileExists(dir + "/" + c.notWritten));
@@ -401,21 +367,21 @@ TEST(line_editor_rules) {
 // typed before the editor opened never reaches the line.
 TEST(line_editor_draws_its_box_text_and_blinking_caret) {
     std::string dir = SuitDir("line_editor_look", Definition());
-    ReplayResult run = RunReplay(dir, At(1100, "text typed on the menu") + Click(1200, MENU_X, MENU_SAVE_Y) +
+    ReplayResult run = RunReplay(dir, At(1100, "text typed on the menu") + Click(1200, MENU_X, RowY(MENU_SAVE)) +
                                           At(1290, "shot opened.png") +
                                           Backspaces(1300, 11) + At(1300, "text %n%s%d") +
                                           At(1700, "shot blue.png") + At(2000, "shot red.png") +
                                           At(2100, "byte 27") + EndRun(2300));
     CHECK_EQ(run.status, 0);
-    Shot opened = Screenshot(dir, "opened.png");
+    Shot opened = LoadedShot(dir, "opened.png");
     CHECK(ShowsLine(opened, SAVE_EDIT_Y, "DEFAULT.csv"));
     CHECK(CaretAt(opened, SAVE_EDIT_Y, 11, RED));
-    CHECK(AnyPixel(opened, BLUE, 10, 10, 40, 20)); // the menu stays under the box
-    Shot blue = Screenshot(dir, "blue.png");
+    CHECK(AnyPixel(opened, 10, 10, 40, 20, BLUE)); // the menu stays under the box
+    Shot blue = LoadedShot(dir, "blue.png");
     CHECK(ShowsLine(blue, SAVE_EDIT_Y, "%n%s%d"));
     CHECK(CaretAt(blue, SAVE_EDIT_Y, 6, BLUE));
-    CHECK(!AnyPixel(blue, RED, EDIT_X, SAVE_EDIT_Y, SCREEN_WIDTH, SAVE_EDIT_Y + TEXT_ROWS));
-    Shot red = Screenshot(dir, "red.png");
+    CHECK(!AnyPixel(blue, EDIT_X, SAVE_EDIT_Y, SCREEN_WIDTH, SAVE_EDIT_Y + TEXT_ROWS, RED));
+    Shot red = LoadedShot(dir, "red.png");
     CHECK(ShowsLine(red, SAVE_EDIT_Y, "%n%s%d"));
     CHECK(CaretAt(red, SAVE_EDIT_Y, 6, RED));
 }
@@ -423,11 +389,11 @@ TEST(line_editor_draws_its_box_text_and_blinking_caret) {
 // After Alt+Enter the box, in the window's near-black, and the text typed since show again.
 TEST(line_editor_shows_again_after_a_display_switch) {
     std::string dir = SuitDir("line_editor_switch", Definition());
-    ReplayResult run = RunReplay(dir, Click(1200, MENU_X, MENU_SAVE_Y) + At(1400, "text ab") + AltEnter(1500, 20) +
+    ReplayResult run = RunReplay(dir, Click(1200, MENU_X, RowY(MENU_SAVE)) + At(1400, "text ab") + AltEnter(1500, 20) +
                                           At(1600, "text cd") + At(1800, "shot window.png") +
                                           At(1900, "byte 13") + EndRun(2100));
     CHECK_EQ(run.status, 0);
-    Shot window = Screenshot(dir, "window.png");
+    Shot window = LoadedShot(dir, "window.png");
     CHECK(ShowsLine(window, SAVE_EDIT_Y, "DEFAULT.csvabcd"));
     CHECK(CaretAt(window, SAVE_EDIT_Y, 15, RED) || CaretAt(window, SAVE_EDIT_Y, 15, BLUE));
     bool boxed = true;

@@ -9,6 +9,8 @@
 #include "check.h"
 #include "editor.h"
 #include "replay_harness.h"
+#include "screen_checks.h"
+#include "script_builder.h"
 
 struct Mount {
     int x, y, type, gun, hidden;
@@ -45,59 +47,22 @@ static std::string WeaponDir(const std::string& name, const Mount (&mounts)[SHOW
     return dir;
 }
 
-// A replay script written as delays from the event before.
-struct Script {
-    std::string text;
-    int time = 1100;
-    void At(int delay, const std::string& event) {
-        time += delay;
-        text += std::to_string(time) + " " + event + "\n";
-    }
-    void Wait(int delay) { time += delay; }
-};
-
-static void MoveTo(Script& script, int x, int y) {
-    script.At(0, "move " + std::to_string(x) + " " + std::to_string(y));
-}
-
-// The screen reads the pointer before its frame step and the buttons after it,
-// so the press comes a few passes after the move.
-static void Click(Script& script, int x, int y) {
-    MoveTo(script, x, y);
-    script.At(100, "press left");
-    script.At(100, "release left");
-    script.Wait(100);
-}
-
-// "武器設定" on the main menu; the weapons screen starts as the button is released.
-static void OpenWeaponScreen(Script& script) { Click(script, 50, 55); }
-
 static void TakeShot(Script& script, const std::string& name) { script.At(0, "shot " + name); }
 
-// SAVE under a new name, so the file appears only if the main menu was reached.
-static void SaveAndQuit(Script& script) {
-    Click(script, 50, 105);
-    for (int at = 0; at < 12; at++) script.At(0, "byte 8");
-    script.At(0, "text saved.csv");
-    script.At(0, "byte 13");
-    script.Wait(600);
-    script.At(0, "keydown 1");
-}
+// SAVE as saved.csv, the file CheckSaved reads.
+static void SaveAndQuit(Script& script) { SaveAsAndQuit(script, "saved.csv"); }
 
 static void LeaveSaveAndQuit(Script& script) {
-    script.At(0, "press right");
-    script.At(100, "release right");
-    script.Wait(100);
+    LeaveWithRightButton(script);
     SaveAndQuit(script);
 }
 
 // The five values of each weapon line of a saved file; false when a line is missing.
 static bool SavedMounts(const std::string& file, int (&mounts)[SHOWN_MOUNTS][VALUES_SAVED]) {
     for (int mount = 0; mount < SHOWN_MOUNTS; mount++) {
-        std::string start = std::string("\n") + MountKeys[mount] + ",";
-        size_t at = file.find(start);
+        size_t at = SavedValuesAt(file, MountKeys[mount]);
         if (at == std::string::npos) return false;
-        const char* field = file.c_str() + at + start.size();
+        const char* field = file.c_str() + at;
         for (int value = 0; value < VALUES_SAVED; value++) {
             char* end;
             mounts[mount][value] = (int)strtoll(field, &end, 10);
@@ -122,25 +87,6 @@ static void CheckSaved(const std::string& dir, const Mount (&expected)[SHOWN_MOU
             CHECK_EQ(saved[mount][value], values[value]);
         }
     }
-}
-
-static Shot LoadedShot(const std::string& dir, const std::string& name) {
-    Shot shot;
-    CHECK(LoadShot(dir + "/" + name, shot));
-    if (shot.width != 320 || shot.height != 240) {
-        shot.width = 320;
-        shot.height = 240;
-        shot.pixels.assign(320 * 240, 0);
-    }
-    return shot;
-}
-
-static int CountColour(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour) {
-    int count = 0;
-    for (int y = y1; y < y2; y++)
-        for (int x = x1; x < x2; x++)
-            if (shot.At(x, y) == colour) count++;
-    return count;
 }
 
 static int HelpLines(const Shot& shot) {
@@ -201,7 +147,7 @@ TEST(ClicksChangeTheRowAndColumnUnderThePointer) {
     };
     std::string dir = WeaponDir("weapon_click_rows", fixture);
     Script script;
-    OpenWeaponScreen(script);
+    OpenMenuItem(script, MENU_WEAPONS);
     const int clicks[][2] = {{50, 25}, {150, 35}, {199, 45}, {200, 55}, {300, 75}, {0, 79},
                              {50, 95}, {250, 99}, {50, 150}, {300, 85}};
     for (const int(&click)[2] : clicks) Click(script, click[0], click[1]);
@@ -221,10 +167,8 @@ TEST(TypesStepRoundAndFlagsToggle) {
     };
     std::string dir = WeaponDir("weapon_steps", fixture);
     Script script;
-    OpenWeaponScreen(script);
-    MoveTo(script, 50, 45);
-    script.Wait(100);
-    TakeShot(script, "type20.png");
+    OpenMenuItem(script, MENU_WEAPONS);
+    ShotWithPointerAt(script, 50, 45, "type20.png");
     Click(script, 50, 35);
     Click(script, 250, 35);
     Click(script, 50, 45);
@@ -233,9 +177,7 @@ TEST(TypesStepRoundAndFlagsToggle) {
     Click(script, 50, 65);
     TakeShot(script, "flags_before.png");
     Click(script, 250, 65);
-    MoveTo(script, 0, 200);
-    script.Wait(100);
-    TakeShot(script, "flag_minus_one.png");
+    ShotWithPointerAt(script, 0, 200, "flag_minus_one.png");
     Click(script, 250, 65);
     Click(script, 199, 75);
     Click(script, 200, 75);
@@ -271,14 +213,9 @@ TEST(HoldingTheButtonChangesOnce) {
                                          {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     std::string dir = WeaponDir("weapon_hold", fixture);
     Script script;
-    OpenWeaponScreen(script);
-    MoveTo(script, 100, 35);
-    script.At(100, "press left");
-    script.At(1500, "release left");
-    MoveTo(script, 300, 35);
-    script.At(100, "press left");
-    script.At(1500, "release left");
-    script.Wait(100);
+    OpenMenuItem(script, MENU_WEAPONS);
+    ClickHeld(script, 100, 35, 1500);
+    ClickHeld(script, 300, 35, 1500);
     LeaveSaveAndQuit(script);
     CHECK_EQ(RunReplay(dir, script.text).status, 0);
     const Mount expected[SHOWN_MOUNTS] = {{0, 0, 4, 0, 1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
@@ -297,7 +234,7 @@ TEST(BothButtonsLeaveWithNothingChanged) {
         TestCaseLabel = Label;
         std::string dir = WeaponDir("weapon_both_buttons", fixture);
         Script script;
-        OpenWeaponScreen(script);
+        OpenMenuItem(script, MENU_WEAPONS);
         MoveTo(script, place[0], place[1]);
         script.At(100, "press left");
         script.At(0, "press right");
@@ -327,20 +264,15 @@ TEST(HelpAndPreviewFollowTheRowUnderThePointer) {
     };
     std::string dir = WeaponDir("weapon_help_rows", fixture);
     Script script;
-    OpenWeaponScreen(script);
-    int shotNumber = 0;
-    for (const Case& c : cases) {
-        MoveTo(script, c.x, c.y);
-        script.Wait(100);
-        TakeShot(script, "pointer" + std::to_string(shotNumber++) + ".png");
-    }
-    script.At(100, "keydown 1");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
-    shotNumber = 0;
-    for (const Case& c : cases) {
+    OpenMenuItem(script, MENU_WEAPONS);
+    std::vector<PointerPlace> places;
+    for (const Case& c : cases) places.push_back({c.x, c.y});
+    std::vector<Shot> shots = RunShootingAt(dir, script, places);
+    for (size_t at = 0; at < shots.size(); at++) {
+        const Case& c = cases[at];
+        const Shot& shot = shots[at];
         snprintf(Label, sizeof Label, "pointer at (%d, %d)", c.x, c.y);
         TestCaseLabel = Label;
-        Shot shot = LoadedShot(dir, "pointer" + std::to_string(shotNumber++) + ".png");
         CHECK_EQ(HelpLines(shot), c.helpLines);
         CHECK_EQ(ShowsPreview(shot), c.preview);
         // The fixed texts: title, labels, EXIT on the panel; the type names and flags beside it.

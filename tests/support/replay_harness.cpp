@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "check.h"
 #include "image_file.h"
 
 static const char ScriptName[] = "script.txt";
@@ -126,4 +127,55 @@ void WriteBmp24(const std::string& path, int width, int height, const std::vecto
 void CopySample(const std::string& dir) {
     for (const char* name : {"DEFAULT.csv", "DEFAULT.bmp"})
         WriteFile(dir + "/" + name, ReadFile(std::string(PROJECT_SOURCE_DIR "/sample/") + name));
+}
+
+const char EmptyDefinition[] = "【設定終了】\r\n";
+
+void WriteBlankTexture(const std::string& dir) {
+    enum { SIZE = 4 };
+    WriteBmp24(dir + "/DEFAULT.bmp", SIZE, SIZE, std::vector<uint32_t>(SIZE * SIZE, 0x00FF00));
+}
+
+std::string DefinitionDir(const std::string& name, const std::string& definition) {
+    std::string dir = MakeTestDir(name);
+    WriteFile(dir + "/DEFAULT.csv", definition);
+    WriteBlankTexture(dir);
+    return dir;
+}
+
+const char* const SpriteKeys[] = {
+    "スプライト腕１", "スプライト胴１", "スプライト左脚", "スプライト右脚", "スプライト盾１",
+    "スプライト銃Ｘ", "スプライト背中", "スプライト盾２", "スプライト飛脚１", "スプライト飛脚２",
+    "スプライト銃１", "スプライト銃２", "スプライト銃３", "スプライト銃４", "スプライト銃５",
+    "スプライト銃６", "スプライトパンチ", "スプライト胴傾１", "スプライト胴傾２", "スプライトターン",
+};
+
+size_t SavedValuesAt(const std::string& file, const std::string& key) {
+    std::string start = "\r\n" + key + ",";
+    size_t at = file.find(start);
+    return at == std::string::npos ? at : at + start.size();
+}
+
+std::string SavedField(const std::string& file, const std::string& key) {
+    size_t at = SavedValuesAt(file, key);
+    if (at == std::string::npos) return "(none)";
+    return file.substr(at, file.find_first_of(",\r\n", at) - at);
+}
+
+std::string SavedLine(const std::string& file, const std::string& key) {
+    size_t at = SavedValuesAt(file, key);
+    if (at == std::string::npos) return "";
+    size_t start = at - key.size() - 1;
+    return file.substr(start, file.find("\r\n", start) - start);
+}
+
+void CheckSavedFields(const std::string& file, const char* const keys[], const std::string expected[], int count) {
+    CHECK(!file.empty());
+    for (int line = 0; line < count; line++) {
+        std::string saved = SavedField(file, keys[line]);
+        if (saved != expected[line])
+            fprintf(stderr, "%s: key %d saved \"%s\", want \"%s\"\n", TestCaseLabel ? TestCaseLabel : "", line,
+                    saved.c_str(), expected[line].c_str());
+        CHECK(saved == expected[line]);
+    }
 }

@@ -33,3 +33,21 @@ void WriteBmp24(const std::string& path, int width, int height, const std::vecto
 
 // The sample suit (sample/DEFAULT.csv and DEFAULT.bmp) copied into dir.
 void CopySample(const std::string& dir);
+
+// A definition file of nothing but its end line.
+extern const char EmptyDefinition[];
+// A 4x4 DEFAULT.bmp in dir, all of it the transparent green, so start-up finds a texture.
+void WriteBlankTexture(const std::string& dir);
+// A new test folder with definition as its DEFAULT.csv and a blank DEFAULT.bmp.
+std::string DefinitionDir(const std::string& name, const std::string& definition = EmptyDefinition);
+
+// The sprite keys of a definition file, by slot 0-19.
+extern const char* const SpriteKeys[];
+// Where the values of the line "key,..." of a saved file (its lines end in CR LF) start; npos without it.
+size_t SavedValuesAt(const std::string& file, const std::string& key);
+// The first value of that line; "(none)" without the line.
+std::string SavedField(const std::string& file, const std::string& key);
+// The whole line without its end; empty without the line.
+std::string SavedLine(const std::string& file, const std::string& key);
+// Checks the first value of each key's line in a saved file; a differing one is told on stderr.
+void CheckSavedFields(const std::string& file, const char* const keys[], const std::string expected[], int count);
