@@ -98,13 +98,15 @@ static uint32_t BlendChannel(uint32_t source, uint32_t destination, int shift) {
     return ((s * opacity + d * (MAX_OPACITY - opacity)) / MAX_OPACITY) << shift;
 }
 
+// What the target pixel becomes when rgb is drawn over it.
+static uint32_t Drawn(uint32_t rgb, uint32_t destination) {
+    if (!blending) return rgb & 0xFFFFFF;
+    return BlendChannel(rgb, destination, 16) | BlendChannel(rgb, destination, 8) | BlendChannel(rgb, destination, 0);
+}
+
 static void WritePixel(int64_t x, int64_t y, uint32_t rgb) {
     uint32_t* pixel = &target[y * SCREEN_WIDTH + x];
-    if (!blending) {
-        *pixel = rgb & 0xFFFFFF;
-        return;
-    }
-    *pixel = BlendChannel(rgb, *pixel, 16) | BlendChannel(rgb, *pixel, 8) | BlendChannel(rgb, *pixel, 0);
+    *pixel = Drawn(rgb, *pixel);
 }
 
 static void PlotPen(int64_t x, int64_t y) {
@@ -117,8 +119,18 @@ static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     top = std::max<int64_t>(top, 0);
     right = std::min<int64_t>(right, SCREEN_WIDTH);
     bottom = std::min<int64_t>(bottom, SCREEN_HEIGHT);
-    for (int64_t y = top; y < bottom; y++)
-        for (int64_t x = left; x < right; x++) WritePixel(x, y, penColour);
+    if (left >= right || top >= bottom) return;
+    uint32_t* firstRow = &target[top * SCREEN_WIDTH + left];
+    if (!blending) {
+        std::fill(firstRow, firstRow + (right - left), penColour);
+        for (int64_t y = top + 1; y < bottom; y++)
+            memcpy(&target[y * SCREEN_WIDTH + left], firstRow, (size_t)(right - left) * sizeof *firstRow);
+        return;
+    }
+    for (int64_t y = top; y < bottom; y++) {
+        uint32_t* row = &target[y * SCREEN_WIDTH];
+        for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
+    }
 }
 
 // ---- state -----------------------------------------------------------------
@@ -209,7 +221,11 @@ void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness) {
     int64_t steps = llabs(majorDelta);
     int64_t size = std::max(thickness, 1);
     int64_t before = (size - 1) / 2, after = size - 1 - before;
-    for (int64_t major = 0; major < majorLimit; major++) {
+    // The majors the squares reach, from the first step's to the last step's.
+    int64_t lastStepOffset = majorDelta > 0 ? steps - 1 : 1 - steps;
+    int64_t firstMajor = std::max<int64_t>(majorStart + std::min<int64_t>(lastStepOffset, 0) - before, 0);
+    int64_t lastMajor = std::min<int64_t>(majorStart + std::max<int64_t>(lastStepOffset, 0) + after, majorLimit - 1);
+    for (int64_t major = firstMajor; major <= lastMajor; major++) {
         int64_t first, last;
         if (majorDelta > 0) {
             first = major - after - majorStart;
@@ -222,7 +238,7 @@ void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness) {
         last = std::min<int64_t>(last, steps - 1);
         if (first > last) continue;
         int64_t minorA = MinorAt(minorStart, minorDelta, steps, first);
-        int64_t minorB = MinorAt(minorStart, minorDelta, steps, last);
+        int64_t minorB = last == first ? minorA : MinorAt(minorStart, minorDelta, steps, last);
         int64_t low = std::max<int64_t>(std::min(minorA, minorB) - before, 0);
         int64_t high = std::min<int64_t>(std::max(minorA, minorB) + after, minorLimit - 1);
         for (int64_t minor = low; minor <= high; minor++) {
@@ -302,24 +318,52 @@ void GfxFreeAllImages(int logEach) {
 // Images live in memory only: there is nothing to reload.
 void GfxReloadFileImages(void) {}
 
-static uint32_t ImagePixel(const ImageView& view, int64_t column, int64_t row) {
-    return view.block->pixels[(size_t)(view.top + row) * view.block->width + (size_t)(view.left + column)];
+// The first pixel of the image's top row; rows are the block's width apart.
+static const uint32_t* ImageOrigin(const ImageView& view) {
+    return &view.block->pixels[(size_t)view.top * view.block->width + view.left];
+}
+
+// count image pixels source[0], source[step], ... onto destination[0 .. count-1];
+// where keyed, the colour key's pixels are left out.
+static void DrawImageSpan(uint32_t* destination, const uint32_t* source, ptrdiff_t step, int64_t count, bool keyed) {
+    if (blending) {
+        for (int64_t i = 0; i < count; i++) {
+            uint32_t pixel = source[i * step];
+            if (!keyed || pixel & OPAQUE_MARK) destination[i] = Drawn(pixel, destination[i]);
+        }
+    } else if (keyed) {
+        for (int64_t i = 0; i < count; i++) {
+            uint32_t pixel = source[i * step];
+            destination[i] = pixel & OPAQUE_MARK ? pixel & 0xFFFFFF : destination[i];
+        }
+    } else {
+        for (int64_t i = 0; i < count; i++) destination[i] = source[i * step] & 0xFFFFFF;
+    }
+}
+
+// The image unturned and unscaled with its top-left at (left, top), clipped to the screen.
+static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool mirror, bool keyed) {
+    int64_t firstColumn = std::max<int64_t>(0, -left);
+    int64_t lastColumn = std::min<int64_t>(view.width, SCREEN_WIDTH - left);
+    int64_t firstRow = std::max<int64_t>(0, -top);
+    int64_t lastRow = std::min<int64_t>(view.height, SCREEN_HEIGHT - top);
+    if (firstColumn >= lastColumn || firstRow >= lastRow) return;
+    const uint32_t* origin = ImageOrigin(view);
+    for (int64_t row = firstRow; row < lastRow; row++) {
+        const uint32_t* source = origin + (size_t)row * view.block->width;
+        uint32_t* destination = &target[(top + row) * SCREEN_WIDTH + left + firstColumn];
+        if (mirror)
+            DrawImageSpan(destination, source + view.width - 1 - firstColumn, -1, lastColumn - firstColumn, keyed);
+        else
+            DrawImageSpan(destination, source + firstColumn, 1, lastColumn - firstColumn, keyed);
+    }
 }
 
 void GfxBlit(int x, int y, int image, int colourKeyOn) {
     const ImageView* view = FindImage(image);
     if (!view) return;
     NoteDrawing();
-    int64_t firstColumn = std::max<int64_t>(0, -(int64_t)x);
-    int64_t lastColumn = std::min<int64_t>(view->width, SCREEN_WIDTH - (int64_t)x);
-    int64_t firstRow = std::max<int64_t>(0, -(int64_t)y);
-    int64_t lastRow = std::min<int64_t>(view->height, SCREEN_HEIGHT - (int64_t)y);
-    for (int64_t row = firstRow; row < lastRow; row++)
-        for (int64_t column = firstColumn; column < lastColumn; column++) {
-            uint32_t pixel = ImagePixel(*view, column, row);
-            if (colourKeyOn && !(pixel & OPAQUE_MARK)) continue;
-            WritePixel(x + column, y + row, pixel);
-        }
+    BlitUpright(*view, x, y, false, colourKeyOn);
 }
 
 // Screen pixels [first, last) whose centres lie within low..high, clipped to the screen.
@@ -333,12 +377,42 @@ static void CentreRange(double low, double high, int limit, int* first, int* las
     *last = (int)std::clamp(floor(high - 0.5) + 1, 0.0, (double)limit);
 }
 
+// How the screen pixels of one row of a rotated blit map back onto the image.
+struct RotatedRow {
+    double cx, cy, cosine, sine, scale, width, height;
+    bool mirror;
+    double rowSine, rowCosine; // the row's offset from the blit's y times sine and cosine
+    size_t stride;             // of the image's pixel block
+};
+
+// The image pixel under the centre of the row's screen pixel offsetX from the blit's x; false outside the image.
+static bool MapBack(const RotatedRow& map, double offsetX, size_t* index) {
+    double localX = offsetX * map.cosine + map.rowSine, localY = map.rowCosine - offsetX * map.sine;
+    if (map.scale != 1) {
+        localX /= map.scale;
+        localY /= map.scale;
+    }
+    double column = map.mirror ? map.cx - localX : map.cx + localX, row = map.cy + localY;
+    if (!((column >= 0) & (column < map.width) & (row >= 0) & (row < map.height))) return false;
+    *index = (size_t)row * map.stride + (size_t)column;
+    return true;
+}
+
+// Each screen pixel shows the image pixel its centre maps back to. Along a row
+// the mapped column and row are monotonic in x, however each step rounds, so
+// the pixels that map inside the image form one run.
 void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
                     int mirror) {
     const ImageView* view = FindImage(image);
     if (!view || view->width == 0 || view->height == 0 || !isfinite(scale) || !isfinite(angle) || scale == 0) return;
     NoteDrawing();
     double cosine = cos(angle), sine = sin(angle);
+    if (cosine == 1 && sine == 0 && scale == 1) {
+        // The mapping back then comes to whole-pixel offsets exactly.
+        int64_t left = mirror ? (int64_t)x + cx - view->width : (int64_t)x - cx;
+        BlitUpright(*view, left, (int64_t)y - cy, mirror, transparent);
+        return;
+    }
     double cornersX[2] = {-(double)cx, (double)view->width - cx};
     if (mirror) {
         cornersX[0] = -cornersX[0];
@@ -358,16 +432,21 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
     int firstX, lastX, firstY, lastY;
     CentreRange(minX, maxX, SCREEN_WIDTH, &firstX, &lastX);
     CentreRange(minY, maxY, SCREEN_HEIGHT, &firstY, &lastY);
-    for (int screenY = firstY; screenY < lastY; screenY++)
-        for (int screenX = firstX; screenX < lastX; screenX++) {
-            double offsetX = screenX + 0.5 - x, offsetY = screenY + 0.5 - y;
-            double localX = (offsetX * cosine + offsetY * sine) / scale;
-            double localY = (offsetY * cosine - offsetX * sine) / scale;
-            if (mirror) localX = -localX;
-            double column = floor(cx + localX), row = floor(cy + localY);
-            if (!(column >= 0 && column < view->width && row >= 0 && row < view->height)) continue;
-            uint32_t pixel = ImagePixel(*view, (int64_t)column, (int64_t)row);
-            if (transparent && !(pixel & OPAQUE_MARK)) continue;
-            WritePixel(screenX, screenY, pixel);
-        }
+    RotatedRow map = {(double)cx, (double)cy, cosine, sine, scale, (double)view->width, (double)view->height,
+                      mirror != 0, 0, 0, (size_t)view->block->width};
+    const uint32_t* origin = ImageOrigin(*view);
+    uint32_t run[SCREEN_WIDTH];
+    for (int screenY = firstY; screenY < lastY; screenY++) {
+        double offsetY = screenY + 0.5 - y;
+        map.rowSine = offsetY * sine;
+        map.rowCosine = offsetY * cosine;
+        // Whole steps keep the offset exact: it is a half-integer under 2^33.
+        double offsetX = firstX + 0.5 - x;
+        int screenX = firstX;
+        size_t index;
+        for (; screenX < lastX && !MapBack(map, offsetX, &index); screenX++) offsetX++;
+        int runStart = screenX, runLength = 0;
+        for (; screenX < lastX && MapBack(map, offsetX, &index); screenX++, offsetX++) run[runLength++] = origin[index];
+        DrawImageSpan(&target[screenY * SCREEN_WIDTH + runStart], run, 1, runLength, transparent);
+    }
 }
