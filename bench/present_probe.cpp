@@ -1,9 +1,10 @@
 // A preload library for the real editor (LD_PRELOAD): it watches the frames
-// handed to SDL and notes when the first main-menu frame was presented, the
-// first and the last presents before it, how many presents followed, and the
-// time spent in SDL's set-up calls before it.
+// presented through the window surface and notes when the first main-menu
+// frame was presented, the first and the last presents before it, how many
+// presents followed, and the time spent in SDL's set-up calls before it.
 // The menu frame is the first one with the blue of the title "MENU" in its
-// rows. Environment: BENCH_LAUNCH_US, the wall-clock microsecond at which the
+// rows of the screen, scaled by a whole number and centred in the window.
+// Environment: BENCH_LAUNCH_US, the wall-clock microsecond at which the
 // editor was started; BENCH_PROBE_DIR, where it writes "menu-shown" at the
 // first menu frame and "probe.txt" at exit.
 #include <SDL.h>
@@ -16,22 +17,20 @@
 
 enum {
     SCREEN_WIDTH = 320,
+    SCREEN_HEIGHT = 240,
     TITLE_TOP = 10,
     TITLE_BOTTOM = 20,
     TITLE_LEFT = 10,
     TITLE_RIGHT = 40,
 };
-static const uint32_t TitleBlue = 0x0000FF;
-static const uint32_t RgbMask = 0xFFFFFF;
 
 static long long FirstPresentUs = -1;
 static long long LastPresentBeforeMenuUs = -1;
 static long long MenuShownUs = -1;
 static long long LastPresentUs = -1;
 static long long PresentsAfterMenu;
-static bool MenuFramePending;
-enum SetUpCall { SET_UP_INIT, SET_UP_WINDOW, SET_UP_RENDERER, SET_UP_CALL_COUNT };
-static const char* const SetUpCallKeys[SET_UP_CALL_COUNT] = {"sdl_init_us", "create_window_us", "create_renderer_us"};
+enum SetUpCall { SET_UP_INIT, SET_UP_WINDOW, SET_UP_SURFACE, SET_UP_CALL_COUNT };
+static const char* const SetUpCallKeys[SET_UP_CALL_COUNT] = {"sdl_init_us", "create_window_us", "window_surface_us"};
 static long long SetUpUs[SET_UP_CALL_COUNT];
 
 static long long NowUs(void) {
@@ -45,22 +44,32 @@ static std::string ProbePath(const char* name) {
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
-static bool HoldsTitle(const void* pixels, int pitch) {
+static bool HoldsTitle(const SDL_Surface* surface) {
+    if (surface->format->BytesPerPixel != sizeof(uint32_t)) return false;
+    int scale = SDL_max(1, SDL_min(surface->w / SCREEN_WIDTH, surface->h / SCREEN_HEIGHT));
+    int left = (surface->w - SCREEN_WIDTH * scale) / 2, top = (surface->h - SCREEN_HEIGHT * scale) / 2;
+    uint32_t blue = SDL_MapRGB(surface->format, 0, 0, 255);
     for (int y = TITLE_TOP; y < TITLE_BOTTOM; y++) {
-        const uint32_t* row = (const uint32_t*)((const char*)pixels + (size_t)y * pitch);
+        const char* rowStart = (const char*)surface->pixels + (size_t)(top + y * scale) * surface->pitch;
+        const uint32_t* row = (const uint32_t*)rowStart;
         for (int x = TITLE_LEFT; x < TITLE_RIGHT; x++)
-            if ((row[x] & RgbMask) == TitleBlue) return true;
+            if (row[left + x * scale] == blue) return true;
     }
     return false;
 }
 
 static void* Real(const char* name) { return dlsym(RTLD_NEXT, name); }
 
+// Time spent before the menu frame in a set-up call.
+static void AddSetUpTime(SetUpCall call, long long start) {
+    if (MenuShownUs < 0) SetUpUs[call] += NowUs() - start;
+}
+
 extern "C" int SDL_Init(Uint32 flags) {
     static auto real = (int (*)(Uint32))Real("SDL_Init");
     long long start = NowUs();
     int result = real(flags);
-    SetUpUs[SET_UP_INIT] += NowUs() - start;
+    AddSetUpTime(SET_UP_INIT, start);
     return result;
 }
 
@@ -68,40 +77,47 @@ extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, 
     static auto real = (SDL_Window * (*)(const char*, int, int, int, int, Uint32)) Real("SDL_CreateWindow");
     long long start = NowUs();
     SDL_Window* window = real(title, x, y, w, h, flags);
-    SetUpUs[SET_UP_WINDOW] += NowUs() - start;
+    AddSetUpTime(SET_UP_WINDOW, start);
     return window;
 }
 
-extern "C" SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags) {
-    static auto real = (SDL_Renderer * (*)(SDL_Window*, int, Uint32)) Real("SDL_CreateRenderer");
+extern "C" void SDL_ShowWindow(SDL_Window* window) {
+    static auto real = (void (*)(SDL_Window*))Real("SDL_ShowWindow");
     long long start = NowUs();
-    SDL_Renderer* renderer = real(window, index, flags);
-    if (MenuShownUs < 0) SetUpUs[SET_UP_RENDERER] += NowUs() - start;
-    return renderer;
+    real(window);
+    AddSetUpTime(SET_UP_WINDOW, start);
 }
 
-extern "C" int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
-    static auto real = (int (*)(SDL_Texture*, const SDL_Rect*, const void*, int))Real("SDL_UpdateTexture");
-    if (MenuShownUs < 0 && !rect && pixels && pitch >= SCREEN_WIDTH * (int)sizeof(uint32_t) && HoldsTitle(pixels, pitch))
-        MenuFramePending = true;
-    return real(texture, rect, pixels, pitch);
+static SDL_Surface* RealWindowSurface(SDL_Window* window) {
+    static auto real = (SDL_Surface * (*)(SDL_Window*)) Real("SDL_GetWindowSurface");
+    return real(window);
 }
 
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-    static auto real = (void (*)(SDL_Renderer*))Real("SDL_RenderPresent");
-    real(renderer);
+extern "C" SDL_Surface* SDL_GetWindowSurface(SDL_Window* window) {
+    long long start = NowUs();
+    SDL_Surface* surface = RealWindowSurface(window);
+    AddSetUpTime(SET_UP_SURFACE, start);
+    return surface;
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+    static auto real = (int (*)(SDL_Window*))Real("SDL_UpdateWindowSurface");
+    SDL_Surface* surface = RealWindowSurface(window);
+    bool menuFrame = MenuShownUs < 0 && surface && HoldsTitle(surface);
+    int result = real(window);
     long long now = NowUs();
     if (FirstPresentUs < 0) FirstPresentUs = now;
     LastPresentUs = now;
     if (MenuShownUs >= 0) {
         PresentsAfterMenu++;
-    } else if (MenuFramePending) {
+    } else if (menuFrame) {
         MenuShownUs = now;
         FILE* marker = fopen(ProbePath("menu-shown").c_str(), "w");
         if (marker) fclose(marker);
     } else {
         LastPresentBeforeMenuUs = now;
     }
+    return result;
 }
 
 __attribute__((destructor)) static void WriteProbeReport(void) {

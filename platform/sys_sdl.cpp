@@ -1,8 +1,9 @@
 // The real backend: an SDL2 window showing the software renderer's visible
 // screen, keyboard and mouse input, the typed-character queue and the clocks.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <iconv.h>
-#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -18,6 +19,9 @@ enum {
     KEY_TABLE_SIZE = 256,
 };
 
+// The renderer's visible screen, XRGB8888, as SDL names it.
+static const uint32_t SCREEN_FORMAT = SDL_PIXELFORMAT_RGB888;
+
 // Bytes the typed-character queue gets for keys that type no text.
 enum {
     TYPED_BACKSPACE = 8,
@@ -31,13 +35,13 @@ enum {
     TYPED_DOWN = 31,
 };
 
-struct KeyCode {
+struct KeyCodeEntry {
     SDL_Scancode scancode;
     unsigned char code;
 };
 
 // SDL scancodes to DirectInput keyboard codes.
-static const KeyCode KeyCodes[] = {
+static const KeyCodeEntry KeyCodes[] = {
     {SDL_SCANCODE_ESCAPE, 0x01},
     {SDL_SCANCODE_1, 0x02},
     {SDL_SCANCODE_2, 0x03},
@@ -194,11 +198,9 @@ static const TypedKey TypedKeys[] = {
 };
 
 static char WindowTitle[TITLE_SIZE];
-static SDL_Window* Window;
-static SDL_Renderer* Renderer;
-static SDL_Texture* ScreenTexture;
+static SDL_Window* MainWindow;
+static bool FullScreenByWindowManager; // else full screen is only a window of the display's size
 static iconv_t TextToShiftJis = (iconv_t)-1;
-static int VBlankWanted = 1;
 static bool InWindow;
 static bool WindowClosed;
 static bool Minimised;
@@ -219,14 +221,65 @@ static unsigned char TypedQueue[TYPED_QUEUE_SIZE];
 static int TypedFirst;
 static int TypedCount;
 
+// Where the screen lies in a window of a given size: scaled by the largest
+// whole number that fits, at least 1, and centred.
+struct ScreenPlace {
+    int scale;
+    int left;
+    int top;
+};
+
+static ScreenPlace PlaceScreen(int width, int height) {
+    int scale = SDL_max(1, SDL_min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT));
+    return {scale, (width - SCREEN_WIDTH * scale) / 2, (height - SCREEN_HEIGHT * scale) / 2};
+}
+
+// Each screen pixel becomes a square of scale x scale window pixels.
+static void ScaleVisibleInto(SDL_Surface* surface, ScreenPlace place) {
+    const uint32_t* pixels = RendererVisiblePixels();
+    size_t rowBytes = (size_t)SCREEN_WIDTH * place.scale * sizeof(uint32_t);
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        char* first = (char*)surface->pixels + (size_t)(place.top + y * place.scale) * surface->pitch;
+        uint32_t* out = (uint32_t*)first + place.left;
+        for (const uint32_t* in = pixels + y * SCREEN_WIDTH; in < pixels + (y + 1) * SCREEN_WIDTH; in++)
+            for (int copy = 0; copy < place.scale; copy++) *out++ = *in;
+        for (int copy = 1; copy < place.scale; copy++)
+            memcpy(first + (size_t)copy * surface->pitch + (size_t)place.left * sizeof(uint32_t),
+                   first + (size_t)place.left * sizeof(uint32_t), rowBytes);
+    }
+}
+
+// SDL's own scaling, five times slower, converts other pixel formats and clips
+// the screen to a window smaller than it.
+static bool BlitVisibleScaled(SDL_Surface* surface, SDL_Rect* screen) {
+    SDL_Surface* visible = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(RendererVisiblePixels()),
+                                                              SCREEN_WIDTH, SCREEN_HEIGHT, 32,
+                                                              SCREEN_WIDTH * (int)sizeof(uint32_t), SCREEN_FORMAT);
+    bool blitted = visible && SDL_BlitScaled(visible, NULL, surface, screen) == 0;
+    SDL_FreeSurface(visible);
+    return blitted;
+}
+
+// The window surface is the window's own pixels: no OpenGL, nothing to set up
+// but shared memory. SDL makes it anew whenever the window's size changes.
 static void PresentVisible(void) {
-    if (!Renderer || !ScreenTexture) return;
-    SDL_UpdateTexture(ScreenTexture, NULL, RendererVisiblePixels(), SCREEN_WIDTH * (int)sizeof(uint32_t));
+    SDL_Surface* surface = MainWindow ? SDL_GetWindowSurface(MainWindow) : NULL;
+    if (!surface) return;
+    ScreenPlace place = PlaceScreen(surface->w, surface->h);
+    SDL_Rect screen = {place.left, place.top, SCREEN_WIDTH * place.scale, SCREEN_HEIGHT * place.scale};
+    const SDL_Rect borders[] = {
+        {0, 0, surface->w, screen.y},
+        {0, screen.y + screen.h, surface->w, surface->h - screen.y - screen.h},
+        {0, screen.y, screen.x, screen.h},
+        {screen.x + screen.w, screen.y, surface->w - screen.x - screen.w, screen.h},
+    };
+    SDL_FillRects(surface, borders, SDL_arraysize(borders), SDL_MapRGB(surface->format, 0, 0, 0));
+    if (surface->format->format == SCREEN_FORMAT && place.left >= 0 && place.top >= 0)
+        ScaleVisibleInto(surface, place);
+    else if (!BlitVisibleScaled(surface, &screen))
+        return;
+    if (SDL_UpdateWindowSurface(MainWindow) != 0) return;
     ShownVersion = RendererVisibleVersion();
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
-    SDL_RenderCopy(Renderer, ScreenTexture, NULL, NULL);
-    SDL_RenderPresent(Renderer);
 }
 
 static void ShowVisibleIfChanged(void) {
@@ -237,32 +290,9 @@ void BackendPresent(void) {
     PresentVisible();
 }
 
-static bool MakeScreenTexture(void) {
-    if (ScreenTexture) SDL_DestroyTexture(ScreenTexture);
-    ScreenTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                      SCREEN_WIDTH, SCREEN_HEIGHT);
-    return ScreenTexture != NULL;
-}
-
-static bool MakeRenderer(void) {
-    if (ScreenTexture) SDL_DestroyTexture(ScreenTexture);
-    ScreenTexture = NULL;
-    if (Renderer) SDL_DestroyRenderer(Renderer);
-    uint32_t flags = SDL_RENDERER_ACCELERATED | (VBlankWanted ? SDL_RENDERER_PRESENTVSYNC : 0);
-    Renderer = SDL_CreateRenderer(Window, -1, flags);
-    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-    if (!Renderer) return false;
-    SDL_RenderSetLogicalSize(Renderer, SCREEN_WIDTH, SCREEN_HEIGHT);
-    SDL_RenderSetIntegerScale(Renderer, SDL_TRUE);
-    return MakeScreenTexture();
-}
-
+// The window surface has no wait for the vertical blank: presents never wait, and the editor paces itself.
 void GfxSetVBlankWait(int on) {
-    int wanted = on ? 1 : 0;
-    if (wanted == VBlankWanted) return;
-    VBlankWanted = wanted;
-    if (!Renderer) return;
-    if (SDL_RenderSetVSync(Renderer, wanted) != 0 && MakeRenderer()) PresentVisible();
+    (void)on;
 }
 
 // ---- typed characters ----------------------------------------------------------
@@ -308,7 +338,7 @@ static void QueueText(const char* text) {
 // ---- events --------------------------------------------------------------------
 
 static int KeyCodeOf(SDL_Scancode scancode) {
-    for (const KeyCode& key : KeyCodes)
+    for (const KeyCodeEntry& key : KeyCodes)
         if (key.scancode == scancode) return key.code;
     return 0;
 }
@@ -362,6 +392,7 @@ static void HandleWindowEvent(const SDL_WindowEvent& window) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED: Minimised = false; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_EXPOSED: PresentVisible(); break;
     }
     bool inactive = WindowInactive();
@@ -378,11 +409,6 @@ static void HandleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT: QueueText(event.text.text); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: HandleButton(event.button); break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        MakeScreenTexture();
-        RestorePending = true;
-        break;
     }
 }
 
@@ -400,7 +426,7 @@ static void WaitWhileInactive(void) {
 
 void SysSetWindowTitle(const char* title) {
     snprintf(WindowTitle, sizeof WindowTitle, "%s", title);
-    if (Window) SDL_SetWindowTitle(Window, WindowTitle);
+    if (MainWindow) SDL_SetWindowTitle(MainWindow, WindowTitle);
 }
 
 void SysSetLogOutput(int on) {
@@ -408,7 +434,7 @@ void SysSetLogOutput(int on) {
 }
 
 static int WindowDisplay(void) {
-    int display = Window ? SDL_GetWindowDisplayIndex(Window) : 0;
+    int display = MainWindow ? SDL_GetWindowDisplayIndex(MainWindow) : 0;
     return display < 0 ? 0 : display;
 }
 
@@ -423,8 +449,6 @@ static int WindowScale(void) {
     return scale;
 }
 
-// Full screen covers the display also where no window manager carries out
-// the full-screen request: the window itself is made the display's size.
 static SDL_Rect DisplayBounds(void) {
     SDL_Rect bounds = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     SDL_GetDisplayBounds(WindowDisplay(), &bounds);
@@ -437,17 +461,65 @@ static bool HasRealDisplay(void) {
     return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
 }
 
+// A window manager that follows the desktop standards names itself on the
+// root window. Xlib is SDL's own, already loaded.
+static bool WindowManagerRuns(void) {
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    if (!SDL_GetWindowWMInfo(MainWindow, &system) || system.subsystem != SDL_SYSWM_X11) return true;
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (!xlib) return true;
+    auto internAtom = (decltype(&XInternAtom))SDL_LoadFunction(xlib, "XInternAtom");
+    auto getProperty = (decltype(&XGetWindowProperty))SDL_LoadFunction(xlib, "XGetWindowProperty");
+    auto release = (decltype(&XFree))SDL_LoadFunction(xlib, "XFree");
+    bool runs = true;
+    if (internAtom && getProperty && release) {
+        Display* display = system.info.x11.display;
+        Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* value = NULL;
+        runs = check != None && getProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                             &format, &count, &left, &value) == Success && count == 1;
+        if (value) release(value);
+    }
+    SDL_UnloadObject(xlib);
+    return runs;
+}
+
+// Full screen is the window manager's where one that follows the desktop
+// standards runs, else a borderless window of the display's size. SDL waits up
+// to 100 ms for the window to change after a full-screen request, so none is
+// made without a window manager, nor from a window of the display's size.
+static int MakeFullScreen(void) {
+    if (FullScreenByWindowManager) return SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowBordered(MainWindow, SDL_FALSE);
+    SDL_Rect bounds = DisplayBounds();
+    SDL_SetWindowPosition(MainWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(MainWindow, bounds.w, bounds.h);
+    return 0;
+}
+
+static int MakeWindowed(void) {
+    if (SDL_SetWindowFullscreen(MainWindow, 0) != 0) return -1;
+    SDL_SetWindowBordered(MainWindow, SDL_TRUE);
+    int scale = WindowScale();
+    SDL_SetWindowSize(MainWindow, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale);
+    int display = WindowDisplay();
+    SDL_SetWindowPosition(MainWindow, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_SetWindowTitle(MainWindow, WindowTitle);
+    return 0;
+}
+
 static void CloseDisplay(void) {
-    if (ScreenTexture) SDL_DestroyTexture(ScreenTexture);
-    if (Renderer) SDL_DestroyRenderer(Renderer);
-    if (Window) SDL_DestroyWindow(Window);
-    ScreenTexture = NULL;
-    Renderer = NULL;
-    Window = NULL;
+    if (MainWindow) SDL_DestroyWindow(MainWindow);
+    MainWindow = NULL;
 }
 
 int SysStartup(void) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Else SDL puts an OpenGL renderer behind the window surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "as-editor: cannot open the display: %s\n", SDL_GetError());
         return -1;
@@ -461,15 +533,19 @@ int SysStartup(void) {
         SDL_Quit();
         return -1;
     }
-    SDL_Rect bounds = DisplayBounds();
-    Window = SDL_CreateWindow(WindowTitle, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (!Window || !MakeRenderer()) {
+    // Hidden until it is full screen, and at the window's size for a window manager to change.
+    int scale = WindowScale();
+    MainWindow = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH * scale,
+                                  SCREEN_HEIGHT * scale, SDL_WINDOW_HIDDEN);
+    if (MainWindow) FullScreenByWindowManager = WindowManagerRuns();
+    if (!MainWindow || MakeFullScreen() != 0) {
         fprintf(stderr, "as-editor: cannot open a full-screen window: %s\n", SDL_GetError());
         CloseDisplay();
         RendererStop();
         SDL_Quit();
         return -1;
     }
+    SDL_ShowWindow(MainWindow);
     TextToShiftJis = iconv_open("CP932", "UTF-8");
     InWindow = false;
     RendererSetColourFormat(COLOUR_RGB565);
@@ -490,21 +566,12 @@ int SysShutdown(void) {
 }
 
 int SysSetWindowed(int windowed) {
-    if (!Window) return -1;
+    if (!MainWindow) return -1;
     if (windowed) {
-        if (SDL_SetWindowFullscreen(Window, 0) != 0) return -1;
-        int scale = WindowScale();
-        SDL_SetWindowSize(Window, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale);
-        int display = WindowDisplay();
-        SDL_SetWindowPosition(Window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-        SDL_SetWindowTitle(Window, WindowTitle);
+        if (MakeWindowed() != 0) return -1;
         RendererSetColourFormat(COLOUR_XRGB8888);
     } else {
-        SDL_Rect bounds = DisplayBounds();
-        SDL_SetWindowPosition(Window, bounds.x, bounds.y);
-        SDL_SetWindowSize(Window, bounds.w, bounds.h);
-        if (SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return -1;
+        if (MakeFullScreen() != 0) return -1;
         RendererSetColourFormat(COLOUR_RGB565);
     }
     InWindow = windowed != 0;
@@ -584,24 +651,29 @@ int InputGetMouseButtons(void) {
     return buttons;
 }
 
+static int FloorDivide(int value, int divisor) {
+    return value >= 0 ? value / divisor : -((divisor - 1 - value) / divisor);
+}
+
 // Over the window, or held by it while a button is down, the pointer comes from
 // the window's own events; past its edges otherwise, from the desktop.
 void InputGetMousePos(int* x, int* y) {
     DrainEvents();
-    int windowX = 0, windowY = 0;
-    if (!Window || SDL_GetMouseFocus() == Window || (SDL_GetWindowFlags(Window) & SDL_WINDOW_MOUSE_CAPTURE)) {
+    int windowX = 0, windowY = 0, width = 0, height = 0;
+    if (!MainWindow || SDL_GetMouseFocus() == MainWindow ||
+        (SDL_GetWindowFlags(MainWindow) & SDL_WINDOW_MOUSE_CAPTURE)) {
         SDL_GetMouseState(&windowX, &windowY);
     } else {
         int desktopX = 0, desktopY = 0, leftX = 0, topY = 0;
         SDL_GetGlobalMouseState(&desktopX, &desktopY);
-        SDL_GetWindowPosition(Window, &leftX, &topY);
+        SDL_GetWindowPosition(MainWindow, &leftX, &topY);
         windowX = desktopX - leftX;
         windowY = desktopY - topY;
     }
-    float screenX = (float)windowX, screenY = (float)windowY;
-    if (Renderer) SDL_RenderWindowToLogical(Renderer, windowX, windowY, &screenX, &screenY);
-    *x = (int)floorf(screenX);
-    *y = (int)floorf(screenY);
+    if (MainWindow) SDL_GetWindowSize(MainWindow, &width, &height);
+    ScreenPlace place = PlaceScreen(width, height);
+    *x = FloorDivide(windowX - place.left, place.scale);
+    *y = FloorDivide(windowY - place.top, place.scale);
 }
 
 void InputFlushChars(void) {
