@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <unordered_map>
 #include <vector>
-
+#include <zlib.h>
 
 enum FontKind { FONT_LATIN, FONT_JAPANESE, FONT_KANA, FONT_COUNT };
 
@@ -29,9 +29,30 @@ static FT_Library library;
 static FT_Face faces[FONT_COUNT];
 static std::unordered_map<uint32_t, Glyph> glyphCache[FONT_COUNT];
 
+// The whole file unpacked once: FreeType's gzip stream starts over from the
+// beginning of the file whenever a glyph lies behind the last one read.
+static std::vector<unsigned char> fontFiles[FONT_COUNT];
+
+static bool UnpackFontFile(int kind) {
+    enum { LARGEST_FONT_FILE = 16 << 20 };
+    gzFile file = gzopen(fontPaths[kind], "rb");
+    if (!file) return false;
+    std::vector<unsigned char>& bytes = fontFiles[kind];
+    bytes.clear();
+    unsigned char block[1 << 16];
+    int got;
+    while ((got = gzread(file, block, sizeof block)) > 0 && bytes.size() <= LARGEST_FONT_FILE)
+        bytes.insert(bytes.end(), block, block + got);
+    bool whole = got == 0 && !bytes.empty() && bytes.size() <= LARGEST_FONT_FILE;
+    gzclose(file);
+    return whole;
+}
+
 static bool OpenFace(int kind) {
     FT_Face face;
-    if (FT_New_Face(library, fontPaths[kind], 0, &face) != 0) return false;
+    if (!UnpackFontFile(kind) ||
+        FT_New_Memory_Face(library, fontFiles[kind].data(), (FT_Long)fontFiles[kind].size(), 0, &face) != 0)
+        return false;
     if (face->num_charmaps < 1 || face->num_fixed_sizes < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0 ||
         FT_Select_Size(face, 0) != 0) {
         FT_Done_Face(face);
@@ -62,6 +83,7 @@ void FontStop(void) {
     for (int kind = 0; kind < FONT_COUNT; kind++) {
         if (faces[kind]) FT_Done_Face(faces[kind]);
         faces[kind] = nullptr;
+        fontFiles[kind].clear();
         glyphCache[kind].clear();
     }
     if (library) FT_Done_FreeType(library);
