@@ -62,7 +62,7 @@ int OptionScreen(void) {
         DrawScreen();
         int x, y;
         InputGetMousePos(&x, &y);
-        int row = (y - FIRST_ROW_Y) / ROW_HEIGHT;
+        int row = (int)(((int64_t)y - FIRST_ROW_Y) / ROW_HEIGHT);
         result = row;
         if (row >= 0 && row < OPTION_COUNT) DrawHelp(row);
         FrameStep();

@@ -96,7 +96,7 @@ int PerformanceScreen(void) {
         DrawScreen();
         int x, y;
         InputGetMousePos(&x, &y);
-        int row = (y - FIRST_ROW_Y) / ROW_HEIGHT;
+        int row = (int)(((int64_t)y - FIRST_ROW_Y) / ROW_HEIGHT);
         DrawHelp(row);
         FrameStep();
         KeyboardStep();

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -20,11 +21,64 @@ static bool CopySurfacePixels(SDL_Surface* surface, ImagePixels& out) {
     return true;
 }
 
+// SDL2_image 2.6 gives libpng whatever a short read leaves in its buffer, so a
+// chunk that claims more bytes than the file holds sets it reading past the end
+// for ever. A PNG goes to it only when its chunks, up to IEND, fit in the file.
+static bool PngChunksFit(const char* path, off_t fileSize) {
+    enum { SIGNATURE_SIZE = 8, CHUNK_HEADER_SIZE = 8, CHUNK_CRC_SIZE = 4, MAGIC_SIZE = 4 };
+    FILE* file = fopen(path, "rb");
+    if (!file) return false;
+    unsigned char header[CHUNK_HEADER_SIZE];
+    bool fits = true;
+    if (fread(header, 1, MAGIC_SIZE, file) == MAGIC_SIZE && memcmp(header, "\x89PNG", MAGIC_SIZE) == 0) {
+        fits = false;
+        off_t at = SIGNATURE_SIZE;
+        while (fseeko(file, at, SEEK_SET) == 0 && fread(header, 1, CHUNK_HEADER_SIZE, file) == CHUNK_HEADER_SIZE) {
+            off_t length = (off_t)header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3];
+            at += CHUNK_HEADER_SIZE + length + CHUNK_CRC_SIZE;
+            if (at > fileSize) break;
+            if (memcmp(header + MAGIC_SIZE, "IEND", MAGIC_SIZE) == 0) {
+                fits = true;
+                break;
+            }
+        }
+    }
+    fclose(file);
+    return fits;
+}
+
+// A decoder allocates the image its header declares before it reads a pixel, so a
+// few hostile bytes could claim gigabytes; while one runs, no single SDL
+// allocation may exceed what the largest texture takes.
+enum { LARGEST_DECODER_ALLOCATION = MAX_IMAGE_SIDE * MAX_IMAGE_SIDE * 4 + (1 << 20) };
+static SDL_malloc_func systemMalloc;
+static SDL_calloc_func systemCalloc;
+static SDL_realloc_func systemRealloc;
+static SDL_free_func systemFree;
+
+static void* CappedMalloc(size_t size) { return size > LARGEST_DECODER_ALLOCATION ? nullptr : systemMalloc(size); }
+static void* CappedCalloc(size_t count, size_t size) {
+    return count != 0 && size > LARGEST_DECODER_ALLOCATION / count ? nullptr : systemCalloc(count, size);
+}
+static void* CappedRealloc(void* block, size_t size) {
+    return size > LARGEST_DECODER_ALLOCATION ? nullptr : systemRealloc(block, size);
+}
+
+// The capped functions hand every block to the system ones, so blocks cross freely.
+static SDL_Surface* DecodeCapped(const char* path) {
+    SDL_GetMemoryFunctions(&systemMalloc, &systemCalloc, &systemRealloc, &systemFree);
+    SDL_SetMemoryFunctions(CappedMalloc, CappedCalloc, CappedRealloc, systemFree);
+    SDL_Surface* loaded = IMG_Load(path);
+    SDL_SetMemoryFunctions(systemMalloc, systemCalloc, systemRealloc, systemFree);
+    return loaded;
+}
+
 bool ImageFileLoad(const char* path, ImagePixels& out) {
     struct stat info;
     if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_IMAGE_FILE_BYTES)
         return false;
-    SDL_Surface* loaded = IMG_Load(path);
+    if (!PngChunksFit(path, info.st_size)) return false;
+    SDL_Surface* loaded = DecodeCapped(path);
     if (!loaded) return false;
     bool ok = false;
     if (loaded->w > 0 && loaded->h > 0 && loaded->w <= MAX_IMAGE_SIDE && loaded->h <= MAX_IMAGE_SIDE) {
