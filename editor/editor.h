@@ -57,6 +57,9 @@ void FillTrigTables(void);
 
 // ---- start-up, main loop, main menu (main.cpp) --------------------------------
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showState);
+// Start-up up to the flip measurement: default names, the platform, colours and
+// tables; 0, or -1 when the platform can't start.
+int StartEditor(void);
 int MainMenu(void);
 void RestoreSuitImages(void);
 void MakeColours(void);

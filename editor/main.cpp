@@ -90,7 +90,7 @@ static void Save(void) {
     WriteDefinitionFile();
 }
 
-int WinMain(void*, void*, char*, int) {
+int StartEditor(void) {
     CopyName(TextureName, "DEFAULT.bmp");
     CopyName(DefinitionFileName, "DEFAULT.csv");
     SysSetWindowTitle("Brisometh AS Editor");
@@ -105,6 +105,11 @@ int WinMain(void*, void*, char*, int) {
     MakeColours();
     FillTrigTables();
     FillNameTables();
+    return 0;
+}
+
+int WinMain(void*, void*, char*, int) {
+    if (StartEditor() == -1) return -1;
     MeasureFlipRate();
     ReadDefinitionFile();
     LoadTextureAndSprites();
