@@ -6,15 +6,16 @@
 enum {
     NO_ROW = -1,
     FIRST_GUN_ROW = 10,
-    LAST_GUN_ROW = 14,
-    ROW_COUNT = 15,
-    LIST_X = 260,
-    LIST_PANEL_X = 256,
+    ROW_COUNT = FIRST_GUN_ROW + MOUNT_COUNT,
     FIGURE_X = 128,
     FIGURE_Y = 128,
     BOX_WIDTH = 60,
-    WALK_PASSES = 40,
-    WALK_PASSES_PER_POSE = 10,
+    LOW_BOX_TOP = SCREEN_MODE_HEIGHT - 1 - BOX_WIDTH,
+    HIGH_BOX_TOP = -1,
+    LOW_BOX_COUNT = 4,
+    HIGH_BOX_COUNT = 3,
+    FIRST_LOW_BOX_POSE = 4, // after the walking cycle's box
+    FIRST_HIGH_BOX_POSE = 8,
 };
 
 // Row 9 is the gap between the bones and the guns.
@@ -37,16 +38,7 @@ static const Reference BoneReferences[BONE_COUNT] = {
     FROM_RIGHT_ARM, // right shoulder
 };
 
-void DrawBoneList(int selected) {
-    GfxRect(LIST_PANEL_X, 0, 320, 240, ImageTable[COLOUR_NEAR_BLACK], 1);
-    GfxPrintAt(LIST_X, 10, ImageTable[COLOUR_BLUE], "BONE");
-    for (int row = 0; row < ROW_COUNT; row++) {
-        if (!BoneListTexts[row]) continue;
-        int colour = row == selected ? COLOUR_YELLOW : COLOUR_WHITE;
-        GfxPrintAt(LIST_X, 30 + 10 * row, ImageTable[colour], "%s", BoneListTexts[row]);
-    }
-    GfxPrintAt(LIST_X, 230, ImageTable[COLOUR_RED], "EXIT");
-}
+void DrawBoneList(int selected) { DrawSideList("BONE", BoneListTexts, ROW_COUNT, selected); }
 
 static void DrawPreviewBox(int left, int top, int pose, int weapon) {
     GfxRect(left, top, left + BOX_WIDTH, top + BOX_WIDTH, ImageTable[COLOUR_NEAR_BLACK], 1);
@@ -57,15 +49,16 @@ static void DrawPreviewBox(int left, int top, int pose, int weapon) {
 static void DrawBoneScreen(int selected, int weapon, int counter) {
     GfxClearTarget();
     DrawBoneList(selected);
-    GfxRect(0, 0, 255, 255, ImageTable[COLOUR_NEAR_BLACK], 1);
+    GfxRect(0, 0, VIEW_EDGE, VIEW_EDGE, ImageTable[COLOUR_NEAR_BLACK], 1);
     GfxLine(FIGURE_X, 0, FIGURE_X, FIGURE_Y, ImageTable[COLOUR_YELLOW], 1);
-    GfxRect(0, FIGURE_Y, 255, 255, ImageTable[COLOUR_BLUE], 1);
-    // bottom row: the walking cycle (poses 1-4), then poses 5, 6, 7; top row: poses 8, 9, 10
-    for (int k = 0; k < 4; k++) {
-        int pose = k == 0 ? counter / WALK_PASSES_PER_POSE + 1 : 4 + k;
-        DrawPreviewBox(BOX_WIDTH * k, 179, pose, weapon);
+    GfxRect(0, FIGURE_Y, VIEW_EDGE, VIEW_EDGE, ImageTable[COLOUR_BLUE], 1);
+    // low row: the walking cycle, then poses 5, 6, 7; high row: poses 8, 9, 10
+    for (int k = 0; k < LOW_BOX_COUNT; k++) {
+        int pose = k == 0 ? WalkingPose(counter) : FIRST_LOW_BOX_POSE + k;
+        DrawPreviewBox(BOX_WIDTH * k, LOW_BOX_TOP, pose, weapon);
     }
-    for (int k = 0; k < 3; k++) DrawPreviewBox(BOX_WIDTH * k, -1, 8 + k, weapon);
+    for (int k = 0; k < HIGH_BOX_COUNT; k++)
+        DrawPreviewBox(BOX_WIDTH * k, HIGH_BOX_TOP, FIRST_HIGH_BOX_POSE + k, weapon);
     DrawSuit(FIGURE_X, FIGURE_Y, 0, weapon);
 }
 
@@ -86,8 +79,8 @@ static void PlaceSelected(int selected, int x, int y) {
         }
         stored = DefinitionTable[SECTION_BONES][selected];
     }
-    stored[0] = (int32_t)((uint32_t)x - (uint32_t)reference[0]);
-    stored[1] = (int32_t)((uint32_t)y - (uint32_t)reference[1]);
+    stored[0] = WrappingDifference(x, reference[0]);
+    stored[1] = WrappingDifference(y, reference[1]);
 }
 
 int BoneScreen(void) {
@@ -104,14 +97,14 @@ int BoneScreen(void) {
         int buttons = InputGetMouseButtons();
         if (buttons & INPUT_MOUSE_RIGHT) return -1;
         if (buttons & INPUT_MOUSE_LEFT) {
-            if (x >= LIST_X && x <= 319 && y >= 230 && y <= 239) return -1;
-            if (x < LIST_X) {
+            if (OnSideExit(x, y)) return -1;
+            if (x < SIDE_LIST_X) {
                 selected = NO_ROW;
-            } else if (x <= 319 && y >= 130 && y <= 179) {
-                selected = (y - 30) / 10;
+            } else if (x < SCREEN_MODE_WIDTH && OnRows(y, FIRST_GUN_ROW, MOUNT_COUNT)) {
+                selected = RowAt(y);
                 weapon = selected - FIRST_GUN_ROW;
-            } else if (x <= 319 && y >= 30 && y <= 119) {
-                selected = (y - 30) / 10;
+            } else if (x < SCREEN_MODE_WIDTH && OnRows(y, 0, BONE_COUNT)) {
+                selected = RowAt(y);
             }
         }
         if (selected != NO_ROW) PlaceSelected(selected, x, y);

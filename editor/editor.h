@@ -55,6 +55,39 @@ extern double SineTable[360];
 extern double CosineTable[360];
 void FillTrigTables(void);
 
+// ---- screen layout and shared drawing (layout.cpp) -----------------------------
+// Text rows 10 pixels high from y 30 under a title at y 10. The performance,
+// weapons and options screens write their rows from x 10 on a near-black panel
+// at the left; the sprites and bones screens list their rows from x 260 on a
+// side panel at the right, with EXIT on the screen's bottom row.
+enum {
+    SCREEN_MODE_WIDTH = 320,
+    SCREEN_MODE_HEIGHT = 240,
+    ROW_HEIGHT = 10,
+    TITLE_Y = 10,
+    FIRST_ROW_Y = 30,
+    TEXT_X = 10,
+    PANEL_WIDTH = 100,
+    SIDE_PANEL_LEFT = 256,
+    SIDE_LIST_X = 260, // the side list's text, and where its rows and EXIT begin for the pointer
+    SIDE_EXIT_Y = 230,
+    VIEW_EDGE = SIDE_PANEL_LEFT - 1, // last pixel of the square view left of the side panel
+};
+int RowTop(int row);
+// The row under y, the division truncated toward zero: the nine pixels above
+// row 0 count as row 0 too. Any y, however far off the screen.
+int RowAt(int y);
+// y lies on rows firstRow to firstRow + rowCount - 1, from the top of the first to the bottom of the last.
+int OnRows(int y, int firstRow, int rowCount);
+int OnSideExit(int x, int y);
+// The near-black panel from left to right down the whole screen, with the title in blue at textX.
+void DrawPanel(int left, int right, int textX, const char* title);
+void DrawExit(int x, int y); // the red EXIT that ends a panel
+// The side panel with its title, the rows (a null text leaves its row empty,
+// the selected row yellow) and EXIT.
+void DrawSideList(const char* title, const char* const* rowTexts, int rowCount, int selected);
+void DrawCross(int32_t x, int32_t y, int colour); // four arms round the point, which stays clear
+
 // ---- start-up, main loop, main menu (main.cpp) --------------------------------
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showState);
 // Start-up up to the flip measurement: default names, the platform, colours and
@@ -93,6 +126,9 @@ extern int32_t RotatedOffset[2];
 int AngleBetween(int x1, int y1, int x2, int y2);
 int DistanceBetween(int x1, int y1, int x2, int y2);
 int RotateOffset(int x, int y, int turn);
+// 32-bit arithmetic that wraps round, as values from a file may make it.
+int32_t WrappingSum(int32_t a, int32_t b);
+int32_t WrappingDifference(int32_t a, int32_t b);
 
 // ---- poses and suit drawing (suit_drawing.cpp) --------------------------------
 enum { POSE_COUNT = 11, POSE_GROUP_COUNT = 8 };
@@ -100,6 +136,9 @@ enum { GROUP_SPRITE = 0, GROUP_X = 1, GROUP_Y = 2, GROUP_ANGLE = 3 };
 extern int32_t PoseTable[POSE_COUNT][POSE_GROUP_COUNT][4];
 extern int32_t LastPoseJoints[3][2]; // base, body, right-arm point of the last pose-0 drawing
 int DrawSuit(int x, int y, int pose, int mount);
+// The walking previews show poses 1 to 4, each for ten passes of a 40-pass count.
+enum { WALK_PASSES = 40 };
+int WalkingPose(int pass);
 
 // ---- name tables (name_tables.cpp) ------------------------------------------
 extern char WeaponTypeNames[WEAPON_TYPE_COUNT][NAME_SIZE];

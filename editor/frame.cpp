@@ -10,6 +10,11 @@ enum {
     YIELD_MS = 2,
     FPS_WINDOW_MS = 1000,
     RELEASE_POLL_MS = 10,
+    FPS_X = 290,
+    FPS_Y = 230,
+    FAILURE_X = 112,
+    FAILURE_Y = 115,
+    FAILURE_BAND_BOTTOM = 125,
 };
 
 int32_t PacingFlag;
@@ -19,7 +24,7 @@ int32_t FpsCount;
 int32_t FpsShown;
 
 static void FillScreenNearBlack(void) {
-    GfxRect(0, 0, 640, 480, ImageTable[COLOUR_NEAR_BLACK], 1);
+    GfxRect(0, 0, SCREEN_MODE_WIDTH, SCREEN_MODE_HEIGHT, ImageTable[COLOUR_NEAR_BLACK], 1);
 }
 
 void MeasureFlipRate(void) {
@@ -40,7 +45,7 @@ void MeasureFlipRate(void) {
 }
 
 void FrameStep(void) {
-    if (PacingFlag == 1) {
+    if (PacingFlag != 0) {
         uint32_t now = SysTimeMs();
         uint32_t passed = now - LastPacedTime;
         if (passed < FRAME_MS) {
@@ -52,7 +57,7 @@ void FrameStep(void) {
     } else {
         SysSleep(YIELD_MS);
     }
-    GfxPrintAt(290, 230, ImageTable[COLOUR_YELLOW], "%dFPS", FpsShown);
+    GfxPrintAt(FPS_X, FPS_Y, ImageTable[COLOUR_YELLOW], "%dFPS", FpsShown);
     uint32_t t = SysTimeMs();
     FpsCount++;
     if (t - FpsWindowStart > FPS_WINDOW_MS) {
@@ -93,8 +98,8 @@ void WaitForLeftRelease(void) {
 }
 
 void ShowFailure(const char* message) {
-    GfxRect(0, 115, 320, 125, ImageTable[COLOUR_NEAR_BLACK], 1);
-    GfxPrintAt(112, 115, ImageTable[COLOUR_RED], "%s", message);
+    GfxRect(0, FAILURE_Y, SCREEN_MODE_WIDTH, FAILURE_BAND_BOTTOM, ImageTable[COLOUR_NEAR_BLACK], 1);
+    GfxPrintAt(FAILURE_X, FAILURE_Y, ImageTable[COLOUR_RED], "%s", message);
     FrameStep();
     SysWaitAnyInput();
 }

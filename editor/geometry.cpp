@@ -1,5 +1,6 @@
 // Whole-degree directions, whole-pixel distances and turned offsets on which
-// the suit drawing places its joints. Every result is truncated toward zero.
+// the suit drawing places its joints (every result truncated toward zero), and
+// the wrapping 32-bit sum and difference that file values are added with.
 #include "editor.h"
 
 #include <math.h>
@@ -18,9 +19,9 @@ static int32_t TruncateToInt(double value) {
     return (int32_t)value;
 }
 
-static int32_t WrappingDifference(int32_t a, int32_t b) {
-    return (int32_t)((uint32_t)a - (uint32_t)b);
-}
+int32_t WrappingSum(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+
+int32_t WrappingDifference(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
 int AngleBetween(int x1, int y1, int x2, int y2) {
     int32_t dx = WrappingDifference(x2, x1);

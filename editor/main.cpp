@@ -15,11 +15,15 @@ enum {
     ITEM_SAVE = 7,
     ITEM_END = 8,
     MENU_ITEM_COUNT = 9,
-    MENU_X = 10,
-    MENU_FIRST_ROW_Y = 30,
+    MENU_CLICK_RIGHT = 100,
+    NAMES_X = 0,
+    NAMES_FIRST_Y = 210, // suit, texture and definition-file names, on the screen's last three rows
     MENU_PASS_SLEEP_MS = 20,
     NAME_ENTRY_X = 100,
     NAME_ENTRY_LIMIT = 24,
+    SCREEN_MODE_BITS = 16,
+    SCREEN_MODE_REFRESH_HZ = 60,
+    TEXT_SIZE = 10,
 };
 
 struct MenuItem {
@@ -50,21 +54,20 @@ int MainMenu(void) {
     int result = 0;
     while (RunFlag != 0) {
         GfxClearTarget();
-        GfxPrintAt(0, 210, ImageTable[COLOUR_YELLOW], "%s", SuitName);
-        GfxPrintAt(0, 220, ImageTable[COLOUR_YELLOW], "%s", TextureName);
-        GfxPrintAt(0, 230, ImageTable[COLOUR_YELLOW], "%s", DefinitionFileName);
-        GfxPrintAt(10, 10, ImageTable[COLOUR_BLUE], "MENU");
+        GfxPrintAt(NAMES_X, NAMES_FIRST_Y, ImageTable[COLOUR_YELLOW], "%s", SuitName);
+        GfxPrintAt(NAMES_X, NAMES_FIRST_Y + ROW_HEIGHT, ImageTable[COLOUR_YELLOW], "%s", TextureName);
+        GfxPrintAt(NAMES_X, NAMES_FIRST_Y + 2 * ROW_HEIGHT, ImageTable[COLOUR_YELLOW], "%s", DefinitionFileName);
+        GfxPrintAt(TEXT_X, TITLE_Y, ImageTable[COLOUR_BLUE], "MENU");
         for (int item = 0; item < MENU_ITEM_COUNT; item++)
-            GfxPrintAt(MENU_X, MENU_FIRST_ROW_Y + 10 * item, ImageTable[MenuItems[item].colour], "%s",
-                       MenuItems[item].text);
+            GfxPrintAt(TEXT_X, RowTop(item), ImageTable[MenuItems[item].colour], "%s", MenuItems[item].text);
         FrameStep();
         SysSleep(MENU_PASS_SLEEP_MS);
         KeyboardStep();
         if (InputGetMouseButtons() & INPUT_MOUSE_LEFT) {
             int x, y;
             InputGetMousePos(&x, &y);
-            if (x >= 10 && x <= 100 && y >= 30 && y <= 119) {
-                result = (y - MENU_FIRST_ROW_Y) / 10;
+            if (x >= TEXT_X && x <= MENU_CLICK_RIGHT && OnRows(y, 0, MENU_ITEM_COUNT)) {
+                result = RowAt(y);
                 if (result != ITEM_PARTS) break;
             }
         }
@@ -80,13 +83,13 @@ static void EditDefinitionFileName(int rowY) {
 }
 
 static void Load(void) {
-    EditDefinitionFileName(MENU_FIRST_ROW_Y + 10 * ITEM_LOAD);
+    EditDefinitionFileName(RowTop(ITEM_LOAD));
     ReadDefinitionFile();
     LoadTextureAndSprites();
 }
 
 static void Save(void) {
-    EditDefinitionFileName(MENU_FIRST_ROW_Y + 10 * ITEM_SAVE);
+    EditDefinitionFileName(RowTop(ITEM_SAVE));
     WriteDefinitionFile();
 }
 
@@ -94,11 +97,11 @@ int StartEditor(void) {
     CopyName(TextureName, "DEFAULT.bmp");
     CopyName(DefinitionFileName, "DEFAULT.csv");
     SysSetWindowTitle("Brisometh AS Editor");
-    GfxSetScreenMode(320, 240, 16, 60);
+    GfxSetScreenMode(SCREEN_MODE_WIDTH, SCREEN_MODE_HEIGHT, SCREEN_MODE_BITS, SCREEN_MODE_REFRESH_HZ);
     SysSetLogOutput(0);
     if (SysStartup() == -1) return -1;
     GfxSetRestoreHandler(RestoreSuitImages);
-    GfxSetTextSize(10);
+    GfxSetTextSize(TEXT_SIZE);
     GfxSetColourKey(0, 255, 0);
     InputSetCursorVisible(1);
     GfxSelectTarget(GFX_BACK_SCREEN);

@@ -5,13 +5,7 @@
 
 enum {
     ROW_EXIT = OPTION_COUNT,
-    ROW_X = 10,
     SWITCH_TEXT_X = 130,
-    FIRST_ROW_Y = 30,
-    ROW_HEIGHT = 10,
-    LAST_CLICKABLE_Y = 89, // bottom pixel row of "EXIT"
-    PANEL_WIDTH = 100,
-    PANEL_HEIGHT = 240,
     HELP_X = 30,
     HELP_FIRST_Y = 100,
     HELP_LINE_MAX = 3,
@@ -38,16 +32,15 @@ static int32_t* OptionSwitch(int row) { return &DefinitionTable[SECTION_OPTIONS]
 static void DrawScreen(void) {
     int white = ImageTable[COLOUR_WHITE];
     GfxClearTarget();
-    GfxRect(0, 0, PANEL_WIDTH, PANEL_HEIGHT, ImageTable[COLOUR_NEAR_BLACK], 1);
-    GfxPrintAt(ROW_X, 10, ImageTable[COLOUR_BLUE], "その他");
+    DrawPanel(0, PANEL_WIDTH, TEXT_X, "その他");
     for (int row = 0; row < OPTION_COUNT; row++) {
         const OptionRow& option = OptionRows[row];
-        int y = FIRST_ROW_Y + ROW_HEIGHT * row;
-        GfxPrintAt(ROW_X, y, white, "%s", option.label);
+        int y = RowTop(row);
+        GfxPrintAt(TEXT_X, y, white, "%s", option.label);
         const char* switchText = *OptionSwitch(row) == 0 ? option.textForOff : option.textOtherwise;
         GfxPrintAt(SWITCH_TEXT_X, y, white, "%s", switchText);
     }
-    GfxPrintAt(ROW_X, FIRST_ROW_Y + ROW_HEIGHT * ROW_EXIT, ImageTable[COLOUR_RED], "EXIT");
+    DrawExit(TEXT_X, RowTop(ROW_EXIT));
 }
 
 static void DrawHelp(int row) {
@@ -62,19 +55,19 @@ int OptionScreen(void) {
         DrawScreen();
         int x, y;
         InputGetMousePos(&x, &y);
-        int row = (int)(((int64_t)y - FIRST_ROW_Y) / ROW_HEIGHT);
+        int row = RowAt(y);
         result = row;
         if (row >= 0 && row < OPTION_COUNT) DrawHelp(row);
         FrameStep();
         SysSleep(PASS_SLEEP_MS);
         KeyboardStep();
         if (InputGetMouseButtons() & INPUT_MOUSE_RIGHT) return -1;
-        if ((InputGetMouseButtons() & INPUT_MOUSE_LEFT) && y >= FIRST_ROW_Y && y <= LAST_CLICKABLE_Y) {
+        if ((InputGetMouseButtons() & INPUT_MOUSE_LEFT) && OnRows(y, 0, ROW_EXIT + 1)) {
             if (row == ROW_EXIT) {
                 result = -1;
             } else {
                 int32_t* value = OptionSwitch(row);
-                *value = (int32_t)(1u - (uint32_t)*value);
+                *value = WrappingDifference(1, *value);
             }
             break;
         }

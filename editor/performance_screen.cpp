@@ -11,11 +11,6 @@ enum {
     ROW_FIRST_VALUE = 2,
     ROW_LAST_VALUE = 6,
     ROW_EXIT = 7,
-    ROW_X = 10,
-    FIRST_ROW_Y = 30,
-    ROW_HEIGHT = 10,
-    PANEL_WIDTH = 100,
-    PANEL_HEIGHT = 240,
     NAME_EDIT_X = 109, // past the label's nine full-width characters
     VALUE_EDIT_X = 65, // past the label's five full-width characters
     EDIT_LIMIT = 24,
@@ -59,20 +54,17 @@ static const HelpLine HelpLines[] = {
     {6, 180, COLOUR_YELLOW, "100フレームに進むドット数単位に加速します。"},
 };
 
-static int RowY(int row) { return FIRST_ROW_Y + ROW_HEIGHT * row; }
-
 static int32_t* PerformanceValue(int row) { return &DefinitionTable[SECTION_PERFORMANCE][row][0]; }
 
 static void DrawScreen(void) {
     int white = ImageTable[COLOUR_WHITE];
     GfxClearTarget();
-    GfxRect(0, 0, PANEL_WIDTH, PANEL_HEIGHT, ImageTable[COLOUR_NEAR_BLACK], 1);
-    GfxPrintAt(ROW_X, 10, ImageTable[COLOUR_BLUE], "性能設定");
-    GfxPrintAt(ROW_X, RowY(ROW_SUIT_NAME), white, "アームドスーツ名：%s", SuitName);
-    GfxPrintAt(ROW_X, RowY(ROW_TEXTURE_NAME), white, "使用テクスチャ　：%s", TextureName);
+    DrawPanel(0, PANEL_WIDTH, TEXT_X, "性能設定");
+    GfxPrintAt(TEXT_X, RowTop(ROW_SUIT_NAME), white, "アームドスーツ名：%s", SuitName);
+    GfxPrintAt(TEXT_X, RowTop(ROW_TEXTURE_NAME), white, "使用テクスチャ　：%s", TextureName);
     for (int row = ROW_FIRST_VALUE; row <= ROW_LAST_VALUE; row++)
-        GfxPrintAt(ROW_X, RowY(row), white, ValueRowFormats[row - ROW_FIRST_VALUE], *PerformanceValue(row));
-    GfxPrintAt(ROW_X, RowY(ROW_EXIT), ImageTable[COLOUR_RED], "EXIT");
+        GfxPrintAt(TEXT_X, RowTop(row), white, ValueRowFormats[row - ROW_FIRST_VALUE], *PerformanceValue(row));
+    DrawExit(TEXT_X, RowTop(ROW_EXIT));
 }
 
 static void DrawHelp(int row) {
@@ -82,13 +74,13 @@ static void DrawHelp(int row) {
 
 static void EditName(char* name, int row) {
     CopyName(LineBuffer, name);
-    if (EditLine(NAME_EDIT_X, RowY(row), EDIT_LIMIT) == 0) CopyName(name, LineBuffer);
+    if (EditLine(NAME_EDIT_X, RowTop(row), EDIT_LIMIT) == 0) CopyName(name, LineBuffer);
 }
 
 static void EditValue(int row) {
     int32_t* value = PerformanceValue(row);
     snprintf(LineBuffer, NAME_SIZE, "%d", *value);
-    if (EditLine(VALUE_EDIT_X, RowY(row), EDIT_LIMIT) == 0) *value = DecimalValue(LineBuffer);
+    if (EditLine(VALUE_EDIT_X, RowTop(row), EDIT_LIMIT) == 0) *value = DecimalValue(LineBuffer);
 }
 
 int PerformanceScreen(void) {
@@ -96,7 +88,7 @@ int PerformanceScreen(void) {
         DrawScreen();
         int x, y;
         InputGetMousePos(&x, &y);
-        int row = (int)(((int64_t)y - FIRST_ROW_Y) / ROW_HEIGHT);
+        int row = RowAt(y);
         DrawHelp(row);
         FrameStep();
         KeyboardStep();

@@ -4,28 +4,15 @@
 #include "platform.h"
 
 enum {
-    LIST_LEFT = 260,
-    LIST_FIRST_ROW_Y = 30,
-    LIST_LAST_ROW_BOTTOM = 229,
-    LIST_ROW_HEIGHT = 10,
-    EXIT_LEFT = 260,
-    EXIT_RIGHT = 319,
-    EXIT_TOP = 230,
-    EXIT_BOTTOM = 239,
-    VIEW_EDGE = 255,
-    SCREEN_TOP_ROW = 0,
-    SCREEN_BOTTOM_ROW = 239,
     SCROLL_LIMIT = 16,
-    READOUT_X = 260,
+    READOUT_X = SIDE_LIST_X,
     READOUT_Y = 0,
     HINT_X = 10,
     HINT_SWITCH_Y = 120,
     HINT_LOW_ROW = 200,
     HINT_HIGH_ROW = 20,
-    HINT_LINE_HEIGHT = 10,
+    HINT_LINE_HEIGHT = ROW_HEIGHT,
     PREVIEW_ORIGIN = 128,
-    CROSS_GAP = 1,
-    CROSS_REACH = 3,
     SHIELD_SLOT = 7,
     NO_SLOT = -1,
 };
@@ -44,21 +31,13 @@ enum { SHIELD_LINE_COUNT = sizeof ShieldLines / sizeof ShieldLines[0] };
 
 static int Limited(int value) { return value > VIEW_EDGE ? VIEW_EDGE : value; }
 
-static int32_t WrappedSum(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
-
-static int32_t WrappedDifference(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
-
 // The hint keeps away from the pointer.
 static int HintRow(int y) { return y < HINT_SWITCH_Y ? HINT_LOW_ROW : HINT_HIGH_ROW; }
 
 static int SlotUnderPointer(int x, int y) {
-    if (x < LIST_LEFT) return NO_SLOT;
-    int64_t row = ((int64_t)y - LIST_FIRST_ROW_Y) / LIST_ROW_HEIGHT;
-    return row >= 0 && row < SPRITE_COUNT ? (int)row : NO_SLOT;
-}
-
-static int InExitBox(int x, int y) {
-    return x >= EXIT_LEFT && x <= EXIT_RIGHT && y >= EXIT_TOP && y <= EXIT_BOTTOM;
+    if (x < SIDE_LIST_X) return NO_SLOT;
+    int row = RowAt(y);
+    return row >= 0 && row < SPRITE_COUNT ? row : NO_SLOT;
 }
 
 static int LeftHeld(void) { return InputGetMouseButtons() & INPUT_MOUSE_LEFT; }
@@ -67,8 +46,8 @@ static int RightHeld(void) { return InputGetMouseButtons() & INPUT_MOUSE_RIGHT; 
 
 // The pointer on the top or bottom screen row scrolls the texture one pixel a pass.
 static void ScrollAtEdge(int y) {
-    if (y == SCREEN_TOP_ROW && SheetScroll[1] > 0) SheetScroll[1]--;
-    else if (y == SCREEN_BOTTOM_ROW && SheetScroll[1] < SCROLL_LIMIT) SheetScroll[1]++;
+    if (y == 0 && SheetScroll[1] > 0) SheetScroll[1]--;
+    else if (y == SCREEN_MODE_HEIGHT - 1 && SheetScroll[1] < SCROLL_LIMIT) SheetScroll[1]++;
 }
 
 static void DrawSheetAndList(int slot) {
@@ -82,7 +61,7 @@ static void DrawReadout(int32_t x, int32_t y) {
 
 static int ChooseSlot(int* chosen) {
     int slot = NO_SLOT;
-    while (RunFlag == 1) {
+    while (RunFlag != 0) {
         DrawSheetAndList(slot);
         FrameStep();
         KeyboardStep();
@@ -92,31 +71,31 @@ static int ChooseSlot(int* chosen) {
         ScrollAtEdge(y);
         if (RightHeld()) return RESULT_LEFT;
         if (!LeftHeld()) continue;
-        if (InExitBox(x, y)) return RESULT_LEFT;
-        if (x >= LIST_LEFT && y >= LIST_FIRST_ROW_Y && y <= LIST_LAST_ROW_BOTTOM && slot != NO_SLOT) {
+        if (OnSideExit(x, y)) return RESULT_LEFT;
+        if (x >= SIDE_LIST_X && OnRows(y, 0, SPRITE_COUNT)) {
             *chosen = slot;
             break;
         }
     }
     WaitForLeftRelease();
-    return RunFlag == 1 ? NEXT_STAGE : RESULT_DONE;
+    return RunFlag != 0 ? NEXT_STAGE : RESULT_DONE;
 }
 
 static int StartRectangle(int slot, int32_t start[2]) {
-    while (RunFlag == 1) {
+    while (RunFlag != 0) {
         DrawSheetAndList(slot);
         int x, y;
         InputGetMousePos(&x, &y);
-        DrawReadout(WrappedSum(Limited(x), SheetScroll[0]), WrappedSum(y, SheetScroll[1]));
+        DrawReadout(WrappingSum(Limited(x), SheetScroll[0]), WrappingSum(y, SheetScroll[1]));
         GfxPrintAt(HINT_X, HintRow(y), ImageTable[COLOUR_RED], "%s", DragHint);
         FrameStep();
         KeyboardStep();
         ScrollAtEdge(y);
         if (RightHeld()) return RESULT_LEFT;
         if (!LeftHeld()) continue;
-        if (InExitBox(x, y)) return RESULT_LEFT;
-        start[0] = WrappedSum(Limited(x), SheetScroll[0]);
-        start[1] = WrappedSum(y, SheetScroll[1]);
+        if (OnSideExit(x, y)) return RESULT_LEFT;
+        start[0] = WrappingSum(Limited(x), SheetScroll[0]);
+        start[1] = WrappingSum(y, SheetScroll[1]);
         return NEXT_STAGE;
     }
     return RESULT_DONE;
@@ -124,8 +103,8 @@ static int StartRectangle(int slot, int32_t start[2]) {
 
 // Sides whose fixed screen coordinate leaves the view are not drawn.
 static void DrawDragOutline(const int32_t start[2], const int32_t end[2]) {
-    int sx = WrappedDifference(start[0], SheetScroll[0]), sy = WrappedDifference(start[1], SheetScroll[1]);
-    int ex = WrappedDifference(end[0], SheetScroll[0]), ey = WrappedDifference(end[1], SheetScroll[1]);
+    int sx = WrappingDifference(start[0], SheetScroll[0]), sy = WrappingDifference(start[1], SheetScroll[1]);
+    int ex = WrappingDifference(end[0], SheetScroll[0]), ey = WrappingDifference(end[1], SheetScroll[1]);
     int red = ImageTable[COLOUR_RED];
     if (sy >= 0 && sy <= VIEW_EDGE) GfxLine(sx, sy, ex, sy, red, 1);
     if (ey >= 0 && ey <= VIEW_EDGE) GfxLine(sx, ey, ex, ey, red, 1);
@@ -137,13 +116,13 @@ static void DragRectangle(int slot, const int32_t start[2], int32_t end[2]) {
     end[0] = start[0];
     end[1] = start[1];
     int phase = 0;
-    while (RunFlag == 1) {
+    while (RunFlag != 0) {
         phase = 1 - phase;
         DrawSheetAndList(slot);
         int x, y;
         InputGetMousePos(&x, &y);
-        end[0] = WrappedSum(Limited(x), SheetScroll[0]);
-        end[1] = WrappedSum(Limited(y), SheetScroll[1]);
+        end[0] = WrappingSum(Limited(x), SheetScroll[0]);
+        end[1] = WrappingSum(Limited(y), SheetScroll[1]);
         DrawReadout(end[0], end[1]);
         GfxPrintAt(HINT_X, HintRow(y), ImageTable[COLOUR_RED], "%s", DragHint);
         if (phase == 1) DrawDragOutline(start, end);
@@ -163,28 +142,16 @@ static void StoreRectangle(int slot, const int32_t start[2], const int32_t end[2
     int32_t* rect = DefinitionTable[SECTION_SPRITES][slot];
     rect[RECT_X] = left;
     rect[RECT_Y] = top;
-    rect[RECT_WIDTH] = WrappedSum(WrappedDifference(right, left), 1);
-    rect[RECT_HEIGHT] = WrappedSum(WrappedDifference(bottom, top), 1);
+    rect[RECT_WIDTH] = WrappingSum(WrappingDifference(right, left), 1);
+    rect[RECT_HEIGHT] = WrappingSum(WrappingDifference(bottom, top), 1);
     ImageTable[slot] = GfxCutImage(rect[RECT_X], rect[RECT_Y], rect[RECT_WIDTH], rect[RECT_HEIGHT], TextureImage);
-}
-
-static void DrawPointerCross(int x, int y) {
-    int yellow = ImageTable[COLOUR_YELLOW];
-    int left = WrappedDifference(x, CROSS_GAP), leftEnd = WrappedDifference(x, CROSS_REACH);
-    int right = WrappedSum(x, CROSS_GAP), rightEnd = WrappedSum(x, CROSS_REACH);
-    int up = WrappedDifference(y, CROSS_GAP), upEnd = WrappedDifference(y, CROSS_REACH);
-    int down = WrappedSum(y, CROSS_GAP), downEnd = WrappedSum(y, CROSS_REACH);
-    GfxLine(left, y, leftEnd, y, yellow, 1);
-    GfxLine(right, y, rightEnd, y, yellow, 1);
-    GfxLine(x, up, x, upEnd, yellow, 1);
-    GfxLine(x, down, x, downEnd, yellow, 1);
 }
 
 // The pointer is hidden; the cross stands in for it over the preview.
 static void PickCentre(int slot) {
     InputSetCursorVisible(0);
     int phase = 0;
-    while (RunFlag == 1) {
+    while (RunFlag != 0) {
         phase = 1 - phase;
         GfxClearTarget();
         GfxBlit(PREVIEW_ORIGIN, PREVIEW_ORIGIN, ImageTable[slot], 1);
@@ -192,14 +159,14 @@ static void PickCentre(int slot) {
         int x, y;
         InputGetMousePos(&x, &y);
         int px = Limited(x), py = Limited(y);
-        int32_t centreX = WrappedDifference(px, PREVIEW_ORIGIN), centreY = WrappedDifference(py, PREVIEW_ORIGIN);
+        int32_t centreX = WrappingDifference(px, PREVIEW_ORIGIN), centreY = WrappingDifference(py, PREVIEW_ORIGIN);
         DrawReadout(centreX, centreY);
         int hintRow = HintRow(y);
         GfxPrintAt(HINT_X, hintRow, ImageTable[COLOUR_RED], "%s", CentreHint);
         if (slot == SHIELD_SLOT)
             for (int i = 0; i < SHIELD_LINE_COUNT; i++)
                 GfxPrintAt(HINT_X, hintRow + HINT_LINE_HEIGHT * (i + 1), ImageTable[COLOUR_YELLOW], "%s", ShieldLines[i]);
-        if (phase == 1) DrawPointerCross(px, py);
+        if (phase == 1) DrawCross(px, py, ImageTable[COLOUR_YELLOW]);
         FrameStep();
         KeyboardStep();
         if (LeftHeld()) {
@@ -220,7 +187,6 @@ int SpriteScreen(void) {
     if (outcome != NEXT_STAGE) return outcome;
     DragRectangle(slot, start, end);
     StoreRectangle(slot, start, end);
-    if (RunFlag != 1) return RESULT_DONE;
-    PickCentre(slot);
+    if (RunFlag != 0) PickCentre(slot);
     return RESULT_DONE;
 }

@@ -8,16 +8,6 @@ enum {
     BLEND_NONE = 0,
     BLEND_ALPHA = 1,
     BLEND_NONE_PARAMETER = 128,
-    CROSS_GAP = 1,
-    CROSS_REACH = 3,
-    LIST_LEFT = 256,
-    LIST_TEXT_X = 260,
-    LIST_TITLE_Y = 10,
-    LIST_FIRST_ROW_Y = 30,
-    LIST_ROW_HEIGHT = 10,
-    LIST_EXIT_Y = 230,
-    SCREEN_WIDTH = 320,
-    SCREEN_HEIGHT = 240,
 };
 
 int32_t SheetScroll[2]; // horizontal, vertical offset in texture pixels
@@ -25,16 +15,10 @@ int32_t SheetScroll[2]; // horizontal, vertical offset in texture pixels
 // Rectangle and centre of one slot, in screen pixels; file values wrap round.
 static void DrawSlotMarks(int slot, int outlineColour, int crossColour) {
     const int32_t* rect = DefinitionTable[SECTION_SPRITES][slot];
-    uint32_t left = (uint32_t)rect[RECT_X] - (uint32_t)SheetScroll[0];
-    uint32_t top = (uint32_t)rect[RECT_Y] - (uint32_t)SheetScroll[1];
-    GfxRect((int)left, (int)top, (int)(left + (uint32_t)rect[RECT_WIDTH]),
-            (int)(top + (uint32_t)rect[RECT_HEIGHT]), outlineColour, 0);
-    uint32_t x = left + (uint32_t)rect[RECT_CENTRE_X];
-    uint32_t y = top + (uint32_t)rect[RECT_CENTRE_Y];
-    GfxLine((int)x, (int)(y - CROSS_GAP), (int)x, (int)(y - CROSS_REACH), crossColour, 1);
-    GfxLine((int)x, (int)(y + CROSS_GAP), (int)x, (int)(y + CROSS_REACH), crossColour, 1);
-    GfxLine((int)(x - CROSS_GAP), (int)y, (int)(x - CROSS_REACH), (int)y, crossColour, 1);
-    GfxLine((int)(x + CROSS_GAP), (int)y, (int)(x + CROSS_REACH), (int)y, crossColour, 1);
+    int32_t left = WrappingDifference(rect[RECT_X], SheetScroll[0]);
+    int32_t top = WrappingDifference(rect[RECT_Y], SheetScroll[1]);
+    GfxRect(left, top, WrappingSum(left, rect[RECT_WIDTH]), WrappingSum(top, rect[RECT_HEIGHT]), outlineColour, 0);
+    DrawCross(WrappingSum(left, rect[RECT_CENTRE_X]), WrappingSum(top, rect[RECT_CENTRE_Y]), crossColour);
 }
 
 int DrawSpriteSheet(int slot) {
@@ -50,11 +34,7 @@ int DrawSpriteSheet(int slot) {
 }
 
 void DrawSpriteList(int slot) {
-    GfxRect(LIST_LEFT, 0, SCREEN_WIDTH, SCREEN_HEIGHT, ImageTable[COLOUR_NEAR_BLACK], 1);
-    GfxPrintAt(LIST_TEXT_X, LIST_TITLE_Y, ImageTable[COLOUR_BLUE], "SPRITE");
-    for (int i = 0; i < SPRITE_COUNT; i++) {
-        int colour = i == slot ? ImageTable[COLOUR_YELLOW] : ImageTable[COLOUR_WHITE];
-        GfxPrintAt(LIST_TEXT_X, LIST_FIRST_ROW_Y + LIST_ROW_HEIGHT * i, colour, "%s", SpriteSlotNames[i]);
-    }
-    GfxPrintAt(LIST_TEXT_X, LIST_EXIT_Y, ImageTable[COLOUR_RED], "EXIT");
+    const char* names[SPRITE_COUNT];
+    for (int i = 0; i < SPRITE_COUNT; i++) names[i] = SpriteSlotNames[i];
+    DrawSideList("SPRITE", names, SPRITE_COUNT, slot);
 }

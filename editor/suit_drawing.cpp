@@ -28,7 +28,7 @@ enum {
 enum { JOINT_BASE = 0, JOINT_BODY = 1, JOINT_RIGHT_ARM = 2 };
 enum { NO_SPRITE = -1, FIRST_GUN_SPRITE = 10, GUN_COUNT = 10, POSES_WITH_GUN = 10 };
 enum { GUN = NO_SPRITE }; // the weapon group's sprite, until a drawing sets it
-enum { CROSS_GAP = 1, CROSS_REACH = 3 };
+enum { WALK_FIRST_POSE = 1, WALK_PASSES_PER_POSE = 10 };
 
 // Each group: sprite (-1 draws nothing), x offset, y offset, angle in degrees.
 int32_t PoseTable[POSE_COUNT][POSE_GROUP_COUNT][4] = {
@@ -57,10 +57,6 @@ int32_t PoseTable[POSE_COUNT][POSE_GROUP_COUNT][4] = {
 };
 int32_t LastPoseJoints[3][2];
 
-static int32_t WrappingSum(int32_t a, int32_t b) {
-    return (int32_t)((uint32_t)a + (uint32_t)b);
-}
-
 static void AddOffset(int32_t point[2], const int32_t offset[2]) {
     point[0] = WrappingSum(point[0], offset[0]);
     point[1] = WrappingSum(point[1], offset[1]);
@@ -81,11 +77,7 @@ static void PlaceTurned(int32_t point[2], const int32_t from[2], const int32_t b
     point[1] = WrappingSum(from[1], RotatedOffset[1]);
 }
 
-static void CrossArm(const int32_t centre[2], int dx, int dy) {
-    GfxLine(WrappingSum(centre[0], dx * CROSS_GAP), WrappingSum(centre[1], dy * CROSS_GAP),
-            WrappingSum(centre[0], dx * CROSS_REACH), WrappingSum(centre[1], dy * CROSS_REACH),
-            ImageTable[COLOUR_YELLOW], 1);
-}
+int WalkingPose(int pass) { return pass / WALK_PASSES_PER_POSE + WALK_FIRST_POSE; }
 
 int DrawSuit(int x, int y, int pose, int mount) {
     if (pose < 0 || pose >= POSE_COUNT || mount < 0 || mount >= MOUNT_COUNT) return 0;
@@ -136,9 +128,6 @@ int DrawSuit(int x, int y, int pose, int mount) {
 
     int32_t mountPoint[2] = {rightArm[0], rightArm[1]};
     AddOffset(mountPoint, &weapon[MOUNT_X]);
-    CrossArm(mountPoint, -1, 0);
-    CrossArm(mountPoint, 1, 0);
-    CrossArm(mountPoint, 0, -1);
-    CrossArm(mountPoint, 0, 1);
+    DrawCross(mountPoint[0], mountPoint[1], ImageTable[COLOUR_YELLOW]);
     return 0;
 }

@@ -4,28 +4,17 @@
 #include "platform.h"
 
 enum {
-    PANEL_RIGHT = 100,
-    PANEL_BOTTOM = 240,
-    TITLE_X = 10,
-    TITLE_Y = 10,
-    LABEL_X = 10,
     TYPE_X = 70,
     FLAG_X = 210,
-    FIRST_ROW_Y = 30,
-    ROW_HEIGHT = 10,
-    EXIT_ROW = 5,
-    CLICK_BOTTOM_Y = 89,
+    EXIT_ROW = MOUNT_COUNT,
     FLAG_COLUMN_X = 200,
     HELP_X = 30,
     HELP_Y = 100,
     PREVIEW_X = 128,
     PREVIEW_Y = 230,
-    WALKING_FIRST_POSE = 1,
-    PASSES_PER_POSE = 10,
-    WALKING_PASSES = 40,
 };
 
-static const char* const MOUNT_LABELS[MOUNT_COUNT] = {
+static const char* const MountLabels[MOUNT_COUNT] = {
     "武器設定１", "武器設定２", "武器設定３", "武器設定４", "武器設定５",
 };
 
@@ -33,7 +22,7 @@ struct WeaponHelp {
     const char* firstLine;
     const char* secondLine; // null for a one-line help
 };
-static const WeaponHelp WEAPON_HELP[WEAPON_TYPE_COUNT] = {
+static const WeaponHelp WeaponHelps[WEAPON_TYPE_COUNT] = {
     {"弾数制限ナシの武器", nullptr},
     {"近距離専用。連射がきかない", nullptr},
     {"誘導性能を持ったバズーカ弾のような感じ。", "弾数制限あり"},
@@ -57,9 +46,9 @@ static bool KnownWeaponType(int32_t type) {
 static void DrawMountRows(void) {
     for (int mount = 0; mount < MOUNT_COUNT; mount++) {
         const int32_t* weapon = DefinitionTable[SECTION_WEAPONS][mount];
-        int rowY = FIRST_ROW_Y + ROW_HEIGHT * mount;
+        int rowY = RowTop(mount);
         int32_t type = weapon[MOUNT_TYPE];
-        GfxPrintAt(LABEL_X, rowY, ImageTable[COLOUR_WHITE], "%s", MOUNT_LABELS[mount]);
+        GfxPrintAt(TEXT_X, rowY, ImageTable[COLOUR_WHITE], "%s", MountLabels[mount]);
         GfxPrintAt(TYPE_X, rowY, ImageTable[COLOUR_WHITE], "%s", KnownWeaponType(type) ? WeaponTypeNames[type] : "");
         GfxPrintAt(FLAG_X, rowY, ImageTable[COLOUR_WHITE], "%s", weapon[MOUNT_HIDDEN] == 0 ? "通常" : "隠し");
     }
@@ -68,41 +57,40 @@ static void DrawMountRows(void) {
 static void DrawHelpAndPreview(int mount, int counter) {
     int32_t type = DefinitionTable[SECTION_WEAPONS][mount][MOUNT_TYPE];
     if (!KnownWeaponType(type)) return;
-    const WeaponHelp& help = WEAPON_HELP[type];
+    const WeaponHelp& help = WeaponHelps[type];
     GfxPrintAt(HELP_X, HELP_Y, ImageTable[COLOUR_YELLOW], "%s", help.firstLine);
     if (help.secondLine) GfxPrintAt(HELP_X, HELP_Y + ROW_HEIGHT, ImageTable[COLOUR_YELLOW], "%s", help.secondLine);
-    DrawSuit(PREVIEW_X, PREVIEW_Y, counter / PASSES_PER_POSE + WALKING_FIRST_POSE, mount);
+    DrawSuit(PREVIEW_X, PREVIEW_Y, WalkingPose(counter), mount);
 }
 
 // A click left of the flag column steps the type, on it toggles the flag.
 static void ChangeMount(int mount, int x) {
     int32_t* weapon = DefinitionTable[SECTION_WEAPONS][mount];
     if (x >= FLAG_COLUMN_X)
-        weapon[MOUNT_HIDDEN] = (int32_t)(1u - (uint32_t)weapon[MOUNT_HIDDEN]);
+        weapon[MOUNT_HIDDEN] = WrappingDifference(1, weapon[MOUNT_HIDDEN]);
     else
-        weapon[MOUNT_TYPE] = (int32_t)((uint32_t)weapon[MOUNT_TYPE] + 1u) % WEAPON_TYPE_COUNT;
+        weapon[MOUNT_TYPE] = WrappingSum(weapon[MOUNT_TYPE], 1) % WEAPON_TYPE_COUNT;
 }
 
 int WeaponScreen(void) {
     int counter = 0;
     while (RunFlag != 0) {
-        counter = (counter + 1) % WALKING_PASSES;
+        counter = (counter + 1) % WALK_PASSES;
         GfxClearTarget();
-        GfxRect(0, 0, PANEL_RIGHT, PANEL_BOTTOM, ImageTable[COLOUR_NEAR_BLACK], 1);
-        GfxPrintAt(TITLE_X, TITLE_Y, ImageTable[COLOUR_BLUE], "%s", "武器設定");
+        DrawPanel(0, PANEL_WIDTH, TEXT_X, "武器設定");
         DrawMountRows();
-        GfxPrintAt(LABEL_X, FIRST_ROW_Y + ROW_HEIGHT * EXIT_ROW, ImageTable[COLOUR_RED], "%s", "EXIT");
+        DrawExit(TEXT_X, RowTop(EXIT_ROW));
 
         int x, y;
         InputGetMousePos(&x, &y);
-        int row = (int)(((int64_t)y - FIRST_ROW_Y) / ROW_HEIGHT);
+        int row = RowAt(y);
         if (row >= 0 && row < MOUNT_COUNT) DrawHelpAndPreview(row, counter);
 
         FrameStep();
         KeyboardStep();
         int buttons = InputGetMouseButtons();
         if (buttons & INPUT_MOUSE_RIGHT) return -1;
-        if ((buttons & INPUT_MOUSE_LEFT) && y >= FIRST_ROW_Y && y <= CLICK_BOTTOM_Y) {
+        if ((buttons & INPUT_MOUSE_LEFT) && OnRows(y, 0, EXIT_ROW + 1)) {
             if (row == EXIT_ROW) {
                 WaitForLeftRelease();
                 return -1;
