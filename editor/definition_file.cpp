@@ -19,22 +19,22 @@ enum { NO_SECTION = -1 };
 enum { PIECE_LIMIT = 99, READ_BLOCK_SIZE = 1 << 16, FILE_IMAGE_SIZE = 1 << 13 };
 enum { LINE_FEED = 0x0A, CARRIAGE_RETURN = 0x0D, END_OF_INPUT = 0x1A };
 
-static const KeyText HEAD_KEYS[SECTION_COUNT] = {
+static const KeyText HeadKeys[SECTION_COUNT] = {
     KEY_TEXT("【性能設定】"), KEY_TEXT("【パーツ設定】"), KEY_TEXT("【武器設定】"),
     KEY_TEXT("【スプライト】"), KEY_TEXT("【その他】"),     KEY_TEXT("【ボーン設定】"),
 };
-static const KeyText END_KEY = KEY_TEXT("【設定終了】");
-static const int VALUES_PER_LINE[SECTION_COUNT] = {1, 2, 5, 6, 1, 2};
+static const KeyText EndKey = KEY_TEXT("【設定終了】");
+static const int ValuesPerLine[SECTION_COUNT] = {1, 2, 5, 6, 1, 2};
 
-static const KeyText PERFORMANCE_KEYS[PERFORMANCE_KEY_COUNT] = {
+static const KeyText PerformanceKeys[PERFORMANCE_KEY_COUNT] = {
     KEY_TEXT("アームドスーツ名"), KEY_TEXT("使用テクスチャ名"), KEY_TEXT("重さ"), KEY_TEXT("速度"),
     KEY_TEXT("最高速度"),         KEY_TEXT("最低速度"),         KEY_TEXT("出力"),
 };
-static const KeyText WEAPON_KEYS[MOUNT_COUNT] = {
+static const KeyText WeaponKeys[MOUNT_COUNT] = {
     KEY_TEXT("武器設定１"), KEY_TEXT("武器設定２"), KEY_TEXT("武器設定３"),
     KEY_TEXT("武器設定４"), KEY_TEXT("武器設定５"),
 };
-static const KeyText SPRITE_KEYS[SPRITE_COUNT] = {
+static const KeyText SpriteKeys[SPRITE_COUNT] = {
     KEY_TEXT("スプライト腕１"),   KEY_TEXT("スプライト胴１"),   KEY_TEXT("スプライト左脚"),
     KEY_TEXT("スプライト右脚"),   KEY_TEXT("スプライト盾１"),   KEY_TEXT("スプライト銃Ｘ"),
     KEY_TEXT("スプライト背中"),   KEY_TEXT("スプライト盾２"),   KEY_TEXT("スプライト飛脚１"),
@@ -43,34 +43,34 @@ static const KeyText SPRITE_KEYS[SPRITE_COUNT] = {
     KEY_TEXT("スプライト銃６"),   KEY_TEXT("スプライトパンチ"), KEY_TEXT("スプライト胴傾１"),
     KEY_TEXT("スプライト胴傾２"), KEY_TEXT("スプライトターン"),
 };
-static const KeyText OPTION_KEYS[OPTION_COUNT] = {
+static const KeyText OptionKeys[OPTION_COUNT] = {
     KEY_TEXT("オプションビット"), KEY_TEXT("ターンピック"),   KEY_TEXT("シールドタイプ"),
     KEY_TEXT("オートエイミング"), KEY_TEXT("パンチタイプ"),
 };
-static const KeyText BONE_KEYS[BONE_COUNT] = {
+static const KeyText BoneKeys[BONE_COUNT] = {
     KEY_TEXT("ボーンベース"), KEY_TEXT("ボーン左腕"), KEY_TEXT("ボーン左脚"),
     KEY_TEXT("ボーン胴体"),   KEY_TEXT("ボーンブースター"), KEY_TEXT("ボーン右脚"),
     KEY_TEXT("ボーン武器"),   KEY_TEXT("ボーン右腕"), KEY_TEXT("ボーン右肩"),
 };
 
 // The reader consults the lists in this order; the performance list comes first.
-static const KeyText* const KEY_LISTS[KEY_LIST_COUNT] = {
-    PERFORMANCE_KEYS, WEAPON_KEYS, SPRITE_KEYS, OPTION_KEYS, BONE_KEYS,
+static const KeyText* const KeyLists[KEY_LIST_COUNT] = {
+    PerformanceKeys, WeaponKeys, SpriteKeys, OptionKeys, BoneKeys,
 };
-static const int KEY_LIST_LENGTHS[KEY_LIST_COUNT] = {
+static const int KeyListLengths[KEY_LIST_COUNT] = {
     PERFORMANCE_KEY_COUNT, MOUNT_COUNT, SPRITE_COUNT, OPTION_COUNT, BONE_COUNT,
 };
-static char* const NAME_BUFFERS[NAME_ENTRY_COUNT] = {SuitName, TextureName};
+static char* const NameBuffers[NAME_ENTRY_COUNT] = {SuitName, TextureName};
 
 // What the writer puts after a head key, and after the values of each line.
-static const char* const HEAD_TAILS[SECTION_COUNT] = {
+static const char* const HeadTails[SECTION_COUNT] = {
     ",,,,,", ",,,,,", ",Ｘ,Ｙ,武器番号,スプライト,隠しフラグ", "", "", "",
 };
-static const char* const PERFORMANCE_TAILS[PERFORMANCE_KEY_COUNT] = {
+static const char* const PerformanceTails[PERFORMANCE_KEY_COUNT] = {
     ",,,,", ",,,,", ",着地時のタイムラグ,,,", ",,,,", ",ダッシュ時の速度", ",歩き時の速度", ",ダッシュ加速度",
 };
-static const char* const LINE_TAILS[SECTION_COUNT] = {"", "", "", ",", ",", ","};
-static const char* const PARTS_LINES[PARTS_LINE_COUNT] = {
+static const char* const LineTails[SECTION_COUNT] = {"", "", "", ",", ",", ","};
+static const char* const PartsLines[PARTS_LINE_COUNT] = {
     "ベース座標,0,0,,,",     "左腕パーツ座標,0,0,,,", "左脚座標,0,0,,,",       "胴座標,0,0,,,",
     "ブースター座標,0,0,,,", "右脚座標,0,0,,,",       "右腕パーツ座標,0,0,,,", "右肩パーツ座標,0,0,,,",
 };
@@ -109,14 +109,14 @@ static void PutDecimal(int32_t value) {
 }
 
 static void PutHead(int section) {
-    PutKey(HEAD_KEYS[section]);
-    PutText(HEAD_TAILS[section]);
+    PutKey(HeadKeys[section]);
+    PutText(HeadTails[section]);
     EndLine();
 }
 
 static void PutValueLine(const KeyText& key, int section, int entry, const char* tail) {
     PutKey(key);
-    for (int value = 0; value < VALUES_PER_LINE[section]; value++) {
+    for (int value = 0; value < ValuesPerLine[section]; value++) {
         PutBytes(",", 1);
         PutDecimal(DefinitionTable[section][entry][value]);
     }
@@ -127,7 +127,7 @@ static void PutValueLine(const KeyText& key, int section, int entry, const char*
 static void PutSection(int section, const KeyText* keys, int keyCount) {
     PutHead(section);
     for (int entry = 0; entry < keyCount; entry++)
-        PutValueLine(keys[entry], section, entry, LINE_TAILS[section]);
+        PutValueLine(keys[entry], section, entry, LineTails[section]);
     EndLine();
 }
 
@@ -136,26 +136,26 @@ static void LayOutFile(void) {
     FileImageOverflow = 0;
     PutHead(SECTION_PERFORMANCE);
     for (int entry = 0; entry < NAME_ENTRY_COUNT; entry++) {
-        PutKey(PERFORMANCE_KEYS[entry]);
+        PutKey(PerformanceKeys[entry]);
         PutBytes(",", 1);
-        PutBytes(NAME_BUFFERS[entry], (int)strnlen(NAME_BUFFERS[entry], NAME_SIZE));
-        PutText(PERFORMANCE_TAILS[entry]);
+        PutBytes(NameBuffers[entry], (int)strnlen(NameBuffers[entry], NAME_SIZE));
+        PutText(PerformanceTails[entry]);
         EndLine();
     }
     for (int entry = NAME_ENTRY_COUNT; entry < PERFORMANCE_KEY_COUNT; entry++)
-        PutValueLine(PERFORMANCE_KEYS[entry], SECTION_PERFORMANCE, entry, PERFORMANCE_TAILS[entry]);
+        PutValueLine(PerformanceKeys[entry], SECTION_PERFORMANCE, entry, PerformanceTails[entry]);
     EndLine();
     PutHead(SECTION_PARTS);
     for (int line = 0; line < PARTS_LINE_COUNT; line++) {
-        PutText(PARTS_LINES[line]);
+        PutText(PartsLines[line]);
         EndLine();
     }
     EndLine();
-    PutSection(SECTION_WEAPONS, WEAPON_KEYS, MOUNT_COUNT);
-    PutSection(SECTION_SPRITES, SPRITE_KEYS, SPRITE_COUNT);
-    PutSection(SECTION_OPTIONS, OPTION_KEYS, OPTION_COUNT);
-    PutSection(SECTION_BONES, BONE_KEYS, BONE_COUNT);
-    PutKey(END_KEY);
+    PutSection(SECTION_WEAPONS, WeaponKeys, MOUNT_COUNT);
+    PutSection(SECTION_SPRITES, SpriteKeys, SPRITE_COUNT);
+    PutSection(SECTION_OPTIONS, OptionKeys, OPTION_COUNT);
+    PutSection(SECTION_BONES, BoneKeys, BONE_COUNT);
+    PutKey(EndKey);
     EndLine();
 }
 
@@ -194,7 +194,8 @@ static int NextToken(const char* text, int* cursor, int* start) {
     return at - *start;
 }
 
-static void CopyName(char* name, const char* token, int length) {
+// A name from a token: without the line feed that may end it, cut to fit a name buffer.
+static void CopyTokenAsName(char* name, const char* token, int length) {
     if (length > 0 && token[length - 1] == LINE_FEED) length--;
     if (length > NAME_SIZE - 1) length = NAME_SIZE - 1;
     memcpy(name, token, (size_t)length);
@@ -228,12 +229,12 @@ static void AddKnownKey(const KeyText* text, KeyKind kind, int number) {
 }
 
 static void FillKnownKeys(void) {
-    for (int head = 0; head < SECTION_COUNT; head++) AddKnownKey(&HEAD_KEYS[head], KEY_HEAD, head);
-    AddKnownKey(&END_KEY, KEY_END, 0);
+    for (int head = 0; head < SECTION_COUNT; head++) AddKnownKey(&HeadKeys[head], KEY_HEAD, head);
+    AddKnownKey(&EndKey, KEY_END, 0);
     for (int list = 0; list < KEY_LIST_COUNT; list++) {
-        for (int entry = 0; entry < KEY_LIST_LENGTHS[list]; entry++) {
+        for (int entry = 0; entry < KeyListLengths[list]; entry++) {
             int isName = list == 0 && entry < NAME_ENTRY_COUNT;
-            AddKnownKey(&KEY_LISTS[list][entry], isName ? KEY_NAME : KEY_ENTRY, entry);
+            AddKnownKey(&KeyLists[list][entry], isName ? KEY_NAME : KEY_ENTRY, entry);
         }
     }
     KnownKeysFilled = 1;
@@ -264,13 +265,13 @@ static int ReadPiece(char* piece, int* section) {
     if (kind == KEY_END) return 0;
     if (*section == NO_SECTION) return 1;
     int entry = kind == KEY_UNKNOWN ? 0 : known->number;
-    char* name = kind == KEY_NAME ? NAME_BUFFERS[entry] : nullptr;
+    char* name = kind == KEY_NAME ? NameBuffers[entry] : nullptr;
     int32_t* values = DefinitionTable[*section][entry];
-    for (int value = 0; value < VALUES_PER_LINE[*section]; value++) {
+    for (int value = 0; value < ValuesPerLine[*section]; value++) {
         int tokenStart;
         int tokenLength = NextToken(piece, &cursor, &tokenStart);
         if (tokenLength == 0) break;
-        if (name) CopyName(name, piece + tokenStart, tokenLength);
+        if (name) CopyTokenAsName(name, piece + tokenStart, tokenLength);
         // A token ends at a comma or the zero byte, neither of which the conversion takes.
         values[value] = DecimalValue(piece + tokenStart);
     }
