@@ -6,9 +6,8 @@
 
 #include <string>
 
+#include "editor.h"
 #include "replay.h"
-
-int WinMain(void* instance, void* previousInstance, char* commandLine, int showState);
 
 enum { EXIT_BAD_INPUT = 2, EXIT_CLOSED_BY_RUNNER = 3, SHOW_NORMAL = 1 };
 

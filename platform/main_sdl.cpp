@@ -1,5 +1,5 @@
 // The editor in a real SDL2 window.
-int WinMain(void* instance, void* previousInstance, char* commandLine, int showState);
+#include "editor.h"
 
 int main(void) {
     return WinMain(nullptr, nullptr, nullptr, 0);
