@@ -72,6 +72,9 @@ enum {
     SIDE_LIST_X = 260, // the side list's text, and where its rows and EXIT begin for the pointer
     SIDE_EXIT_Y = 230,
     VIEW_EDGE = SIDE_PANEL_LEFT - 1, // last pixel of the square view left of the side panel
+    VIEW_CENTRE = 128,
+    HELP_X = 30,
+    HELP_FIRST_Y = 100,
 };
 int RowTop(int row);
 // The row under y, the division truncated toward zero: the nine pixels above
@@ -103,6 +106,7 @@ extern uint32_t LastPacedTime;
 extern uint32_t FpsWindowStart;
 extern int32_t FpsCount;
 extern int32_t FpsShown;
+enum { PASS_SLEEP_MS = 20 }; // the main menu's, the options screen's and the line editor's pause each pass
 void MeasureFlipRate(void);
 void FrameStep(void);
 void KeyboardStep(void);
@@ -119,6 +123,7 @@ int32_t DecimalValue(const char* text); // wrapping 32-bit decimal conversion
 int LoadTextureAndSprites(void);
 
 // ---- line editor (line_editor.cpp) ------------------------------------------
+enum { EDIT_LINE_LIMIT = 24 }; // what every caller lets be typed
 int EditLine(int x, int y, int limit);
 
 // ---- geometry (geometry.cpp) ------------------------------------------------

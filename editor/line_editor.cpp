@@ -15,7 +15,6 @@ enum {
     CELL_HEIGHT = 10,
     CHAR_ADVANCE = 6,  // the font's single-byte advance, which places the caret
     BLINK_PASSES = 16,
-    PASS_SLEEP_MS = 20,
 };
 
 int EditLine(int x, int y, int limit) {

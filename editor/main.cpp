@@ -18,9 +18,7 @@ enum {
     MENU_CLICK_RIGHT = 100,
     NAMES_X = 0,
     NAMES_FIRST_Y = 210, // suit, texture and definition-file names, on the screen's last three rows
-    MENU_PASS_SLEEP_MS = 20,
     NAME_ENTRY_X = 100,
-    NAME_ENTRY_LIMIT = 24,
     SCREEN_MODE_BITS = 16,
     SCREEN_MODE_REFRESH_HZ = 60,
     TEXT_SIZE = 10,
@@ -61,7 +59,7 @@ int MainMenu(void) {
         for (int item = 0; item < MENU_ITEM_COUNT; item++)
             GfxPrintAt(TEXT_X, RowTop(item), ImageTable[MenuItems[item].colour], "%s", MenuItems[item].text);
         FrameStep();
-        SysSleep(MENU_PASS_SLEEP_MS);
+        SysSleep(PASS_SLEEP_MS);
         KeyboardStep();
         if (InputGetMouseButtons() & INPUT_MOUSE_LEFT) {
             int x, y;
@@ -79,7 +77,7 @@ int MainMenu(void) {
 // LOAD and SAVE both edit the file name on their own menu row first.
 static void EditDefinitionFileName(int rowY) {
     CopyName(LineBuffer, DefinitionFileName);
-    if (EditLine(NAME_ENTRY_X, rowY, NAME_ENTRY_LIMIT) == 0) CopyName(DefinitionFileName, LineBuffer);
+    if (EditLine(NAME_ENTRY_X, rowY, EDIT_LINE_LIMIT) == 0) CopyName(DefinitionFileName, LineBuffer);
 }
 
 static void Load(void) {

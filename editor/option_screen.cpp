@@ -6,10 +6,7 @@
 enum {
     ROW_EXIT = OPTION_COUNT,
     SWITCH_TEXT_X = 130,
-    HELP_X = 30,
-    HELP_FIRST_Y = 100,
     HELP_LINE_MAX = 3,
-    PASS_SLEEP_MS = 20,
 };
 
 struct OptionRow {

@@ -13,8 +13,6 @@ enum {
     ROW_EXIT = 7,
     NAME_EDIT_X = 109, // past the label's nine full-width characters
     VALUE_EDIT_X = 65, // past the label's five full-width characters
-    EDIT_LIMIT = 24,
-    HELP_X = 30,
 };
 
 static const char* const ValueRowFormats[ROW_LAST_VALUE - ROW_FIRST_VALUE + 1] = {
@@ -74,13 +72,13 @@ static void DrawHelp(int row) {
 
 static void EditName(char* name, int row) {
     CopyName(LineBuffer, name);
-    if (EditLine(NAME_EDIT_X, RowTop(row), EDIT_LIMIT) == 0) CopyName(name, LineBuffer);
+    if (EditLine(NAME_EDIT_X, RowTop(row), EDIT_LINE_LIMIT) == 0) CopyName(name, LineBuffer);
 }
 
 static void EditValue(int row) {
     int32_t* value = PerformanceValue(row);
     snprintf(LineBuffer, NAME_SIZE, "%d", *value);
-    if (EditLine(VALUE_EDIT_X, RowTop(row), EDIT_LIMIT) == 0) *value = DecimalValue(LineBuffer);
+    if (EditLine(VALUE_EDIT_X, RowTop(row), EDIT_LINE_LIMIT) == 0) *value = DecimalValue(LineBuffer);
 }
 
 int PerformanceScreen(void) {

@@ -6,11 +6,9 @@
 enum {
     TYPE_X = 70,
     FLAG_X = 210,
-    EXIT_ROW = MOUNT_COUNT,
+    ROW_EXIT = MOUNT_COUNT,
     FLAG_COLUMN_X = 200,
-    HELP_X = 30,
-    HELP_Y = 100,
-    PREVIEW_X = 128,
+    PREVIEW_X = VIEW_CENTRE,
     PREVIEW_Y = 230,
 };
 
@@ -58,8 +56,8 @@ static void DrawHelpAndPreview(int mount, int counter) {
     int32_t type = DefinitionTable[SECTION_WEAPONS][mount][MOUNT_TYPE];
     if (!KnownWeaponType(type)) return;
     const WeaponHelp& help = WeaponHelps[type];
-    GfxPrintAt(HELP_X, HELP_Y, ImageTable[COLOUR_YELLOW], "%s", help.firstLine);
-    if (help.secondLine) GfxPrintAt(HELP_X, HELP_Y + ROW_HEIGHT, ImageTable[COLOUR_YELLOW], "%s", help.secondLine);
+    GfxPrintAt(HELP_X, HELP_FIRST_Y, ImageTable[COLOUR_YELLOW], "%s", help.firstLine);
+    if (help.secondLine) GfxPrintAt(HELP_X, HELP_FIRST_Y + ROW_HEIGHT, ImageTable[COLOUR_YELLOW], "%s", help.secondLine);
     DrawSuit(PREVIEW_X, PREVIEW_Y, WalkingPose(counter), mount);
 }
 
@@ -79,7 +77,7 @@ int WeaponScreen(void) {
         GfxClearTarget();
         DrawPanel(0, PANEL_WIDTH, TEXT_X, "武器設定");
         DrawMountRows();
-        DrawExit(TEXT_X, RowTop(EXIT_ROW));
+        DrawExit(TEXT_X, RowTop(ROW_EXIT));
 
         int x, y;
         InputGetMousePos(&x, &y);
@@ -90,8 +88,8 @@ int WeaponScreen(void) {
         KeyboardStep();
         int buttons = InputGetMouseButtons();
         if (buttons & INPUT_MOUSE_RIGHT) return -1;
-        if ((buttons & INPUT_MOUSE_LEFT) && OnRows(y, 0, EXIT_ROW + 1)) {
-            if (row == EXIT_ROW) {
+        if ((buttons & INPUT_MOUSE_LEFT) && OnRows(y, 0, ROW_EXIT + 1)) {
+            if (row == ROW_EXIT) {
                 WaitForLeftRelease();
                 return -1;
             }
