@@ -58,8 +58,9 @@ void FillTrigTables(void);
 // ---- screen layout and shared drawing (layout.cpp) -----------------------------
 // Text rows 10 pixels high from y 30 under a title at y 10. The performance,
 // weapons and options screens write their rows from x 10 on a near-black panel
-// at the left; the sprites and bones screens list their rows from x 260 on a
-// side panel at the right, with EXIT on the screen's bottom row.
+// at the left, with help for the row under the pointer from x 30 below them;
+// the sprites and bones screens list their rows from x 260 on a side panel at
+// the right, with EXIT on the screen's bottom row, beside a square view.
 enum {
     SCREEN_MODE_WIDTH = 320,
     SCREEN_MODE_HEIGHT = 240,
@@ -67,12 +68,12 @@ enum {
     TITLE_Y = 10,
     FIRST_ROW_Y = 30,
     TEXT_X = 10,
-    PANEL_WIDTH = 100,
+    LEFT_PANEL_WIDTH = 100,
     SIDE_PANEL_LEFT = 256,
     SIDE_LIST_X = 260, // the side list's text, and where its rows and EXIT begin for the pointer
     SIDE_EXIT_Y = 230,
     VIEW_EDGE = SIDE_PANEL_LEFT - 1, // last pixel of the square view left of the side panel
-    VIEW_CENTRE = 128,
+    VIEW_CENTRE = SIDE_PANEL_LEFT / 2,
     HELP_X = 30,
     HELP_FIRST_Y = 100,
 };

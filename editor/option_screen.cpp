@@ -29,7 +29,7 @@ static int32_t* OptionSwitch(int row) { return &DefinitionTable[SECTION_OPTIONS]
 static void DrawScreen(void) {
     int white = ImageTable[COLOUR_WHITE];
     GfxClearTarget();
-    DrawPanel(0, PANEL_WIDTH, TEXT_X, "その他");
+    DrawPanel(0, LEFT_PANEL_WIDTH, TEXT_X, "その他");
     for (int row = 0; row < OPTION_COUNT; row++) {
         const OptionRow& option = OptionRows[row];
         int y = RowTop(row);

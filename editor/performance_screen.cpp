@@ -57,7 +57,7 @@ static int32_t* PerformanceValue(int row) { return &DefinitionTable[SECTION_PERF
 static void DrawScreen(void) {
     int white = ImageTable[COLOUR_WHITE];
     GfxClearTarget();
-    DrawPanel(0, PANEL_WIDTH, TEXT_X, "性能設定");
+    DrawPanel(0, LEFT_PANEL_WIDTH, TEXT_X, "性能設定");
     GfxPrintAt(TEXT_X, RowTop(ROW_SUIT_NAME), white, "アームドスーツ名：%s", SuitName);
     GfxPrintAt(TEXT_X, RowTop(ROW_TEXTURE_NAME), white, "使用テクスチャ　：%s", TextureName);
     for (int row = ROW_FIRST_VALUE; row <= ROW_LAST_VALUE; row++)

@@ -75,7 +75,7 @@ int WeaponScreen(void) {
     while (RunFlag != 0) {
         counter = (counter + 1) % WALK_PASSES;
         GfxClearTarget();
-        DrawPanel(0, PANEL_WIDTH, TEXT_X, "武器設定");
+        DrawPanel(0, LEFT_PANEL_WIDTH, TEXT_X, "武器設定");
         DrawMountRows();
         DrawExit(TEXT_X, RowTop(ROW_EXIT));
 
