@@ -12,7 +12,7 @@ enum {
     FIRST_TYPED_BYTE = 32,
     LAST_TYPED_BYTE = 127,
     CELL_WIDTH = 10,   // box width per allowed byte
-    CELL_HEIGHT = 10,
+    CELL_HEIGHT = ROW_HEIGHT,
     CHAR_ADVANCE = 6,  // the font's single-byte advance, which places the caret
     BLINK_PASSES = 16,
 };

@@ -11,7 +11,6 @@ enum {
     HINT_SWITCH_Y = 120,
     HINT_LOW_ROW = 200,
     HINT_HIGH_ROW = 20,
-    HINT_LINE_HEIGHT = ROW_HEIGHT,
     PREVIEW_ORIGIN = VIEW_CENTRE,
     SHIELD_SLOT = 7,
     NO_SLOT = -1,
@@ -165,7 +164,7 @@ static void PickCentre(int slot) {
         GfxPrintAt(HINT_X, hintRow, ImageTable[COLOUR_RED], "%s", CentreHint);
         if (slot == SHIELD_SLOT)
             for (int i = 0; i < SHIELD_LINE_COUNT; i++)
-                GfxPrintAt(HINT_X, hintRow + HINT_LINE_HEIGHT * (i + 1), ImageTable[COLOUR_YELLOW], "%s", ShieldLines[i]);
+                GfxPrintAt(HINT_X, hintRow + ROW_HEIGHT * (i + 1), ImageTable[COLOUR_YELLOW], "%s", ShieldLines[i]);
         if (phase == 1) DrawCross(px, py, ImageTable[COLOUR_YELLOW]);
         FrameStep();
         KeyboardStep();
