@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "editor.h"
-#include "platform.h"
 
 static std::string ScratchFolder;
 
