@@ -107,7 +107,8 @@ int SysSaveFile(const char* target, const void* bytes, int length) {
     char file[PATH_MAX];
     if (FollowLinks(target, file) != 0) return -1;
     struct stat old;
-    if (lstat(file, &old) != 0) return errno == ENOENT && ReplaceFile(file, nullptr, bytes, length) == REPLACED ? 0 : -1;
+    if (lstat(file, &old) != 0)
+        return errno == ENOENT && ReplaceFile(file, nullptr, bytes, length) == REPLACED ? 0 : -1;
     if (!S_ISREG(old.st_mode)) return -1;
     // Read-only: refused by access, or no write bit at all (root passes access regardless).
     if (access(file, W_OK) != 0 || !(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return -1;

@@ -258,14 +258,17 @@ static Run RunCase(const Case& c, const std::string& dir, const std::string& run
     return run;
 }
 
+// The red of a failure message on its band, x 112 to 319 and y 115 to 124.
+static int MessagePixels(const Shot& shot) { return CountColour(shot, 112, 115, 320, 125, Red); }
+
 static void CheckCase(const Case& c, const std::string& dir, const Run& run, const std::string& layout,
                       mode_t newFileMode) {
     std::string place = dir + "/place";
     CHECK_EQ(run.status, 0);
-    if (c.action != SAVE_AS_TARGET) CHECK(CountColour(LoadedShot(dir, "shots/message.png"), 112, 115, 320, 125, Red) > 100);
+    if (c.action != SAVE_AS_TARGET) CHECK(MessagePixels(LoadedShot(dir, "shots/message.png")) > 100);
     Shot menu = LoadedShot(dir, "shots/menu.png");
-    CHECK(AnyPixel(menu, 10, 10, 40, 20, Blue));
-    CHECK_EQ(CountColour(menu, 112, 115, 320, 125, Red), 0);
+    CHECK(AnyPixel(menu, 10, 10, 40, 20, Blue)); // MENU
+    CHECK_EQ(MessagePixels(menu), 0);
 
     for (const char* name : c.holdingNew) CHECK(ReadFile(place + "/" + name) == layout);
     for (const auto& [name, bytes] : run.before)
@@ -276,7 +279,8 @@ static void CheckCase(const Case& c, const std::string& dir, const Run& run, con
     if (c.link) {
         char text[256] = {};
         CHECK(lstat((place + "/" + c.link).c_str(), &now) == 0 && S_ISLNK(now.st_mode));
-        CHECK(readlink((place + "/" + c.link).c_str(), text, sizeof text - 1) > 0 && std::string(text) == c.linkText);
+        CHECK(readlink((place + "/" + c.link).c_str(), text, sizeof text - 1) > 0);
+        CHECK(std::string(text) == c.linkText);
     }
     if (c.checked) {
         CHECK(lstat((place + "/" + c.checked).c_str(), &now) == 0);
@@ -288,7 +292,8 @@ static void CheckCase(const Case& c, const std::string& dir, const Run& run, con
         if (c.sameFile) CHECK(run.checkedExisted && now.st_ino == run.checkedBefore.st_ino);
     }
     std::string listing = Listing(place), expected = WithPid(c.listing, run.editor);
-    if (listing != expected) fprintf(stderr, "%s: left \"%s\", want \"%s\"\n", c.label, listing.c_str(), expected.c_str());
+    if (listing != expected)
+        fprintf(stderr, "%s: left \"%s\", want \"%s\"\n", c.label, listing.c_str(), expected.c_str());
     CHECK(listing == expected);
 }
 
