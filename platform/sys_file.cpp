@@ -1,5 +1,5 @@
 // The files the designer names: a save keeps what the file is (the links to it,
-// its mode, its owner) and never leaves a temporary behind, and an open for
+// its mode, its owner) and a failed one leaves no temporary behind; an open for
 // reading never waits.
 #include <errno.h>
 #include <fcntl.h>
