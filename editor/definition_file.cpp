@@ -162,7 +162,7 @@ static void LayOutFile(void) {
 int WriteDefinitionFile(void) {
     LayOutFile();
     if (FileImageOverflow) return -1;
-    return SysReplaceFile(DefinitionFileName, FileImage, FileImageLength);
+    return SysSaveFile(DefinitionFileName, FileImage, FileImageLength);
 }
 
 // ---- reader -----------------------------------------------------------------

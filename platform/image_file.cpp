@@ -7,6 +7,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "platform.h"
+
 enum { MAX_IMAGE_FILE_BYTES = 64 * 1024 * 1024, MAX_IMAGE_SIDE = 4096 };
 
 static bool CopySurfacePixels(SDL_Surface* surface, ImagePixels& out) {
@@ -24,10 +26,8 @@ static bool CopySurfacePixels(SDL_Surface* surface, ImagePixels& out) {
 // SDL2_image 2.6 gives libpng whatever a short read leaves in its buffer, so a
 // chunk that claims more bytes than the file holds sets it reading past the end
 // for ever. A PNG goes to it only when its chunks, up to IEND, fit in the file.
-static bool PngChunksFit(const char* path, off_t fileSize) {
+static bool PngChunksFit(FILE* file, off_t fileSize) {
     enum { SIGNATURE_SIZE = 8, CHUNK_HEADER_SIZE = 8, CHUNK_CRC_SIZE = 4, MAGIC_SIZE = 4 };
-    FILE* file = fopen(path, "rb");
-    if (!file) return false;
     unsigned char header[CHUNK_HEADER_SIZE];
     bool fits = true;
     if (fread(header, 1, MAGIC_SIZE, file) == MAGIC_SIZE && memcmp(header, "\x89PNG", MAGIC_SIZE) == 0) {
@@ -43,7 +43,6 @@ static bool PngChunksFit(const char* path, off_t fileSize) {
             }
         }
     }
-    fclose(file);
     return fits;
 }
 
@@ -65,20 +64,30 @@ static void* CappedRealloc(void* block, size_t size) {
 }
 
 // The capped functions hand every block to the system ones, so blocks cross freely.
-static SDL_Surface* DecodeCapped(const char* path) {
+// The file is closed with the stream. Its name's extension tells SDL2_image a
+// TGA, which has no signature of its own.
+static SDL_Surface* DecodeCapped(FILE* file, const char* path) {
+    const char* extension = strrchr(path, '.');
     SDL_GetMemoryFunctions(&systemMalloc, &systemCalloc, &systemRealloc, &systemFree);
     SDL_SetMemoryFunctions(CappedMalloc, CappedCalloc, CappedRealloc, systemFree);
-    SDL_Surface* loaded = IMG_Load(path);
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    SDL_Surface* loaded = stream ? IMG_LoadTyped_RW(stream, 1, extension ? extension + 1 : nullptr) : nullptr;
+    if (!stream) fclose(file);
     SDL_SetMemoryFunctions(systemMalloc, systemCalloc, systemRealloc, systemFree);
     return loaded;
 }
 
 bool ImageFileLoad(const char* path, ImagePixels& out) {
+    // opened once, so the file checked is the file decoded, and a FIFO is never waited on
+    FILE* file = path ? SysOpenFileForReading(path) : nullptr;
+    if (!file) return false;
     struct stat info;
-    if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_IMAGE_FILE_BYTES)
+    if (fstat(fileno(file), &info) != 0 || info.st_size > MAX_IMAGE_FILE_BYTES ||
+        !PngChunksFit(file, info.st_size) || fseeko(file, 0, SEEK_SET) != 0) {
+        fclose(file);
         return false;
-    if (!PngChunksFit(path, info.st_size)) return false;
-    SDL_Surface* loaded = DecodeCapped(path);
+    }
+    SDL_Surface* loaded = DecodeCapped(file, path);
     if (!loaded) return false;
     bool ok = false;
     if (loaded->w > 0 && loaded->h > 0 && loaded->w <= MAX_IMAGE_SIDE && loaded->h <= MAX_IMAGE_SIDE) {

@@ -23,10 +23,15 @@ void SysWaitAnyInput(void);       // all input released, then any press (or clos
 uint32_t SysTimeMs(void);         // wraps round
 uint64_t SysTimeUs(void);
 void SysSleep(int ms);
-// Writes a whole file under a new name beside the target and renames it over the
-// target only once it is complete on disk; 0, or -1 with the old file untouched.
-int SysReplaceFile(const char* target, const void* bytes, int length);
-FILE* SysOpenFileForReading(const char* name); // bytes as they are; null for a folder
+// Saves a whole file under the name, through its symbolic links. The bytes go to a
+// new file beside the target, renamed over it only once complete on disk, so a
+// failed save leaves the old file; a file with other hard links, in a folder the
+// user may not write to, or whose owner could not be kept is cut and written in
+// place instead. 0, or -1 with no temporary left.
+int SysSaveFile(const char* target, const void* bytes, int length);
+// A regular file's bytes as they are, opened without waiting; null for anything
+// else (a folder, a FIFO, a device, a socket).
+FILE* SysOpenFileForReading(const char* name);
 
 // ---- graphics --------------------------------------------------------------
 void GfxSetScreenMode(int width, int height, int bits, int refresh);

@@ -1,0 +1,333 @@
+// What a save and a read do to the files the designer names, through the editor
+// itself: a save lands on the file a symbolic link names and leaves the link, keeps
+// hard links, mode and owner, writes in place in a folder the user may not write
+// to, and never touches a bystander; a FIFO in place of a file is reported as a
+// file that can't be opened, and the editor goes on to its menu.
+#include <fcntl.h>
+#include <pwd.h>
+#include <grp.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "editor.h"
+#include "replay_harness.h"
+#include "screen_checks.h"
+
+enum { EXEC_FAILED = 127, PERMISSION_BITS = 07777, RUN_LIMIT_S = 20 };
+static const uint32_t Red = 0xFF0000, Blue = 0x0000FF;
+static const char OldBytes[] = "old bytes\r\n";
+static const char BystanderBytes[] = "bystander\r\n";
+static const mode_t NewFileMode = 0; // in a case's mode: whatever the umask gives a new file
+
+enum Action { SAVE_AS_TARGET, START_UP, LOAD_PIPE };
+enum User { SELF, NOBODY };
+
+static uid_t NobodyUid(void) { return getpwnam("nobody")->pw_uid; }
+static gid_t NogroupGid(void) { return getgrnam("nogroup")->gr_gid; }
+
+static void GiveToNobody(const std::string& path) { CHECK(lchown(path.c_str(), NobodyUid(), NogroupGid()) == 0); }
+
+static void PutOld(const std::string& path, mode_t mode) {
+    WriteFile(path, OldBytes);
+    CHECK(chmod(path.c_str(), mode) == 0);
+}
+
+static void Link(const std::string& place, const char* text, const char* name) {
+    CHECK(symlink(text, (place + "/" + name).c_str()) == 0);
+}
+
+static void MakeFolder(const std::string& path) {
+    CHECK(mkdir(path.c_str(), 0755) == 0);
+    CHECK(chmod(path.c_str(), 0755) == 0);
+}
+
+static void MakeFifo(const std::string& path) {
+    std::filesystem::remove(path);
+    CHECK(mkfifo(path.c_str(), 0644) == 0);
+    CHECK(chmod(path.c_str(), 0644) == 0);
+}
+
+// How each case lays out its folder, once the editor's process exists (the
+// bystanders are named after it) and before it starts.
+static void MakeLink(const std::string& place, pid_t) {
+    MakeFolder(place + "/real");
+    PutOld(place + "/real/suit.csv", 0644);
+    Link(place, "hop.csv", "target.csv");
+    Link(place, "real/suit.csv", "hop.csv");
+}
+static void MakeLinkToMissing(const std::string& place, pid_t) {
+    MakeFolder(place + "/made");
+    Link(place, "made/new.csv", "target.csv");
+}
+static void MakeLinkLoop(const std::string& place, pid_t) {
+    Link(place, "loop.csv", "target.csv");
+    Link(place, "target.csv", "loop.csv");
+}
+static void MakeHardLink(const std::string& place, pid_t) {
+    PutOld(place + "/target.csv", 0644);
+    CHECK(link((place + "/target.csv").c_str(), (place + "/other.csv").c_str()) == 0);
+}
+static void MakeMode0640(const std::string& place, pid_t) { PutOld(place + "/target.csv", 0640); }
+static void MakeNobodysFile(const std::string& place, pid_t) {
+    PutOld(place + "/target.csv", 0640);
+    GiveToNobody(place + "/target.csv");
+}
+static void MakeRootsFileInNobodysFolder(const std::string& place, pid_t) {
+    PutOld(place + "/target.csv", 0666);
+    GiveToNobody(place);
+}
+static void MakeReadOnlyFolder(const std::string& place, pid_t) {
+    PutOld(place + "/target.csv", 0644);
+    GiveToNobody(place + "/target.csv");
+}
+// Under the names a temporary of the editor's process would take first, the old
+// way and the new.
+static void MakeBystanders(const std::string& place, pid_t editor) {
+    PutOld(place + "/target.csv", 0644);
+    for (const char* attempt : {"", "00"})
+        WriteFile(place + "/target.csv.tmp" + std::to_string(editor) + attempt, BystanderBytes);
+}
+static void MakeFifoAtStartUp(const std::string& place, pid_t) { MakeFifo(place + "/DEFAULT.csv"); }
+static void MakeFifoForLoad(const std::string& place, pid_t) { MakeFifo(place + "/pipe.csv"); }
+static void MakeFifoTexture(const std::string& place, pid_t) {
+    WriteFile(place + "/DEFAULT.csv", "【性能設定】\r\n使用テクスチャ名,pipe.bmp,\r\n【設定終了】\r\n");
+    MakeFifo(place + "/pipe.bmp");
+}
+
+struct Case {
+    const char* label;
+    void (*make)(const std::string& place, pid_t editor);
+    User user;
+    bool needsRoot; // to give files to nobody
+    Action action;
+    std::vector<const char*> holdingNew; // names that read as the saved definition afterwards
+    const char* checked;                 // the file whose mode, owner and group are checked
+    mode_t mode;
+    bool sameFile;     // written in place: the checked file is still the same file
+    const char* fifo;  // still a FIFO afterwards
+    const char* link;  // still a symbolic link afterwards, with its text
+    const char* linkText;
+    const char* listing; // every name left in the folder ({pid}: the editor's process)
+};
+
+static const Case Cases[] = {
+    {"a link to a link to a file in another folder", MakeLink, SELF, false, SAVE_AS_TARGET,
+     {"target.csv", "real/suit.csv"}, "real/suit.csv", 0644, false, nullptr, "target.csv", "hop.csv",
+     "DEFAULT.bmp DEFAULT.csv hop.csv real/ real/suit.csv target.csv"},
+    {"a link to a missing file", MakeLinkToMissing, SELF, false, SAVE_AS_TARGET, {"target.csv", "made/new.csv"},
+     "made/new.csv", NewFileMode, false, nullptr, "target.csv", "made/new.csv",
+     "DEFAULT.bmp DEFAULT.csv made/ made/new.csv target.csv"},
+    {"a loop of links", MakeLinkLoop, SELF, false, SAVE_AS_TARGET, {}, nullptr, 0, false, nullptr, "target.csv",
+     "loop.csv", "DEFAULT.bmp DEFAULT.csv loop.csv target.csv"},
+    {"a hard link", MakeHardLink, SELF, false, SAVE_AS_TARGET, {"target.csv", "other.csv"}, "target.csv", 0644,
+     true, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv other.csv target.csv"},
+    {"mode 0640", MakeMode0640, SELF, false, SAVE_AS_TARGET, {"target.csv"}, "target.csv", 0640, false, nullptr,
+     nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv target.csv"},
+    {"another user's file, saved by root", MakeNobodysFile, SELF, true, SAVE_AS_TARGET, {"target.csv"},
+     "target.csv", 0640, false, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv target.csv"},
+    {"another user's writable file, saved by nobody", MakeRootsFileInNobodysFolder, NOBODY, true, SAVE_AS_TARGET,
+     {"target.csv"}, "target.csv", 0666, true, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv target.csv"},
+    {"a writable file in a read-only folder, saved by nobody", MakeReadOnlyFolder, NOBODY, true, SAVE_AS_TARGET,
+     {"target.csv"}, "target.csv", 0644, true, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv target.csv"},
+    {"bystanders under a temporary's names", MakeBystanders, SELF, false, SAVE_AS_TARGET, {"target.csv"},
+     "target.csv", 0644, false, nullptr, nullptr, nullptr,
+     "DEFAULT.bmp DEFAULT.csv target.csv target.csv.tmp{pid} target.csv.tmp{pid}00"},
+    {"a FIFO as DEFAULT.csv at start-up", MakeFifoAtStartUp, SELF, false, START_UP, {}, "DEFAULT.csv", 0644, true,
+     "DEFAULT.csv", nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv"},
+    {"a FIFO named for LOAD", MakeFifoForLoad, SELF, false, LOAD_PIPE, {}, "pipe.csv", 0644, true, "pipe.csv",
+     nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv pipe.csv"},
+    {"a FIFO as the texture at start-up", MakeFifoTexture, SELF, false, START_UP, {}, "pipe.bmp", 0644, true,
+     "pipe.bmp", nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv pipe.bmp"},
+};
+
+// The definition every case starts from, as the writer lays it out: a save of it
+// gives the same bytes again.
+static std::string SavedLayout(const std::string& scratch) {
+    std::string home = std::filesystem::current_path();
+    CHECK(chdir(scratch.c_str()) == 0);
+    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    for (int bone = 0; bone < BONE_COUNT; bone++) DefinitionTable[SECTION_BONES][bone][0] = bone * 3 - 7;
+    CopyName(SuitName, "file safety");
+    CopyName(TextureName, "DEFAULT.bmp");
+    CopyName(DefinitionFileName, "layout.csv");
+    CHECK_EQ(WriteDefinitionFile(), 0);
+    std::string layout = ReadFile("layout.csv");
+    CHECK(chdir(home.c_str()) == 0);
+    return layout;
+}
+
+static std::string ScriptFor(Action action, const std::string& shots) {
+    Script script;
+    auto waitForAnyKey = [&]() {
+        script.At(0, "shot " + shots + "/message.png");
+        script.At(200, "keydown 28");
+        script.At(50, "keyup 28");
+        script.Wait(150);
+    };
+    if (action == START_UP) waitForAnyKey();
+    if (action == SAVE_AS_TARGET) SaveAs(script, "target.csv");
+    if (action == LOAD_PIPE) {
+        OpenMenuItem(script, MENU_LOAD);
+        Retype(script, "pipe.csv", 13);
+        waitForAnyKey();
+    }
+    script.At(0, "shot " + shots + "/menu.png");
+    script.At(100, "keydown 1");
+    return script.text;
+}
+
+// Every name under the folder, sorted, folders with a final slash; links are not followed.
+static std::string Listing(const std::string& place) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(place)) {
+        std::string name = entry.path().lexically_relative(place).string();
+        names.push_back(entry.symlink_status().type() == std::filesystem::file_type::directory ? name + "/" : name);
+    }
+    std::sort(names.begin(), names.end());
+    std::string listing;
+    for (const std::string& name : names) listing += (listing.empty() ? "" : " ") + name;
+    return listing;
+}
+
+static std::map<std::string, std::string> RegularFileBytes(const std::string& place) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(place))
+        if (entry.symlink_status().type() == std::filesystem::file_type::regular)
+            files[entry.path().lexically_relative(place).string()] = ReadFile(entry.path());
+    return files;
+}
+
+static std::string WithPid(std::string text, pid_t pid) {
+    for (size_t at; (at = text.find("{pid}")) != std::string::npos;) text.replace(at, 5, std::to_string(pid));
+    return text;
+}
+
+struct Run {
+    int status = -1;
+    pid_t editor = -1;
+    std::map<std::string, std::string> before; // the regular files as the editor found them
+    struct stat checkedBefore = {};
+    bool checkedExisted = false;
+};
+
+// The editor runs in place from a child that waits until the case has laid out
+// its folder; as nobody, through setpriv, from a copy of the runner nobody may run.
+static Run RunCase(const Case& c, const std::string& dir, const std::string& runner) {
+    std::string place = dir + "/place";
+    int ready[2];
+    CHECK(pipe(ready) == 0);
+    fflush(stdout);
+    fflush(stderr);
+    Run run;
+    run.editor = fork();
+    if (run.editor == 0) {
+        close(ready[1]);
+        char byte;
+        if (read(ready[0], &byte, 1) != 0) _exit(EXEC_FAILED);
+        int output = open((dir + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(place.c_str()) != 0 || output < 0 || dup2(output, STDOUT_FILENO) < 0 ||
+            dup2(output, STDERR_FILENO) < 0)
+            _exit(EXEC_FAILED);
+        std::string script = dir + "/script.txt";
+        alarm(RUN_LIMIT_S); // an editor stuck in an open is ended, and the case fails
+        if (c.user == NOBODY)
+            execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", runner.c_str(),
+                   script.c_str(), (char*)nullptr);
+        else
+            execl(runner.c_str(), runner.c_str(), script.c_str(), (char*)nullptr);
+        _exit(EXEC_FAILED);
+    }
+    close(ready[0]);
+    c.make(place, run.editor);
+    run.before = RegularFileBytes(place);
+    if (c.checked) run.checkedExisted = lstat((place + "/" + c.checked).c_str(), &run.checkedBefore) == 0;
+    close(ready[1]);
+    int status = -1;
+    waitpid(run.editor, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The red of a failure message on its band, x 112 to 319 and y 115 to 124.
+static int MessagePixels(const Shot& shot) { return CountColour(shot, 112, 115, 320, 125, Red); }
+
+static void CheckCase(const Case& c, const std::string& dir, const Run& run, const std::string& layout,
+                      mode_t newFileMode) {
+    std::string place = dir + "/place";
+    CHECK_EQ(run.status, 0);
+    if (c.action != SAVE_AS_TARGET) CHECK(MessagePixels(LoadedShot(dir, "shots/message.png")) > 100);
+    Shot menu = LoadedShot(dir, "shots/menu.png");
+    CHECK(AnyPixel(menu, 10, 10, 40, 20, Blue)); // MENU
+    CHECK_EQ(MessagePixels(menu), 0);
+
+    for (const char* name : c.holdingNew) CHECK(ReadFile(place + "/" + name) == layout);
+    for (const auto& [name, bytes] : run.before)
+        if (std::find(c.holdingNew.begin(), c.holdingNew.end(), name) == c.holdingNew.end())
+            CHECK(ReadFile(place + "/" + name) == bytes);
+    struct stat now;
+    if (c.fifo) CHECK(lstat((place + "/" + c.fifo).c_str(), &now) == 0 && S_ISFIFO(now.st_mode));
+    if (c.link) {
+        char text[256] = {};
+        CHECK(lstat((place + "/" + c.link).c_str(), &now) == 0 && S_ISLNK(now.st_mode));
+        CHECK(readlink((place + "/" + c.link).c_str(), text, sizeof text - 1) > 0);
+        CHECK(std::string(text) == c.linkText);
+    }
+    if (c.checked) {
+        CHECK(lstat((place + "/" + c.checked).c_str(), &now) == 0);
+        CHECK_EQ(now.st_mode & PERMISSION_BITS, c.mode == NewFileMode ? newFileMode : c.mode);
+        if (run.checkedExisted) {
+            CHECK_EQ(now.st_uid, run.checkedBefore.st_uid);
+            CHECK_EQ(now.st_gid, run.checkedBefore.st_gid);
+        }
+        if (c.sameFile) CHECK(run.checkedExisted && now.st_ino == run.checkedBefore.st_ino);
+    }
+    std::string listing = Listing(place), expected = WithPid(c.listing, run.editor);
+    if (listing != expected)
+        fprintf(stderr, "%s: left \"%s\", want \"%s\"\n", c.label, listing.c_str(), expected.c_str());
+    CHECK(listing == expected);
+}
+
+TEST(SavesAndReadsKeepWhatTheFilesAre) {
+    mode_t mask = umask(0);
+    umask(mask);
+    bool root = geteuid() == 0;
+    // Under /tmp, so that nobody can reach the folders and the runner.
+    char base[] = "/tmp/file-safety-XXXXXX";
+    CHECK(mkdtemp(base) && chmod(base, 0755) == 0);
+    std::string runner = std::string(base) + "/as-editor-replay";
+    std::filesystem::copy_file(REPLAY_RUNNER, runner);
+    CHECK(chmod(runner.c_str(), 0755) == 0);
+    std::string layout = SavedLayout(base);
+    int number = 0;
+    for (const Case& c : Cases) {
+        TestCaseLabel = c.label;
+        if (c.needsRoot && !root) {
+            printf("%s: skipped, it needs root to give files to nobody and to run the editor as nobody\n", c.label);
+            continue;
+        }
+        std::string dir = std::string(base) + "/" + std::to_string(number++);
+        MakeFolder(dir);
+        MakeFolder(dir + "/place");
+        MakeFolder(dir + "/shots");
+        if (c.user == NOBODY) GiveToNobody(dir + "/shots");
+        WriteFile(dir + "/place/DEFAULT.csv", layout);
+        WriteBlankTexture(dir + "/place");
+        WriteFile(dir + "/script.txt", ScriptFor(c.action, dir + "/shots"));
+        for (const char* name : {"/place/DEFAULT.csv", "/place/DEFAULT.bmp", "/script.txt"})
+            CHECK(chmod((dir + name).c_str(), 0644) == 0);
+        Run run = RunCase(c, dir, runner);
+        CheckCase(c, dir, run, layout, 0666 & ~mask);
+    }
+    TestCaseLabel = nullptr;
+    std::filesystem::remove_all(base);
+}
