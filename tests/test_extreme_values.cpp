@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
 #include "editor.h"
 #include "replay_harness.h"
 
@@ -160,12 +160,12 @@ static std::string VisitEverything(void) {
 // The writer's bytes for the definition the file holds, read in this process.
 static std::string WrittenFromFile(const std::string& dir) {
     std::string home = std::filesystem::current_path();
-    CHECK(chdir(dir.c_str()) == 0);
+    EXPECT_TRUE(chdir(dir.c_str()) == 0);
     CopyName(DefinitionFileName, "DEFAULT.csv");
-    CHECK_EQ(ReadDefinitionFile(), 0);
+    EXPECT_EQ(ReadDefinitionFile(), 0);
     CopyName(DefinitionFileName, "expected.csv");
-    CHECK_EQ(WriteDefinitionFile(), 0);
-    CHECK(chdir(home.c_str()) == 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
+    EXPECT_TRUE(chdir(home.c_str()) == 0);
     return ReadFile(dir + "/expected.csv");
 }
 
@@ -177,7 +177,7 @@ static std::vector<uint32_t> Texture(void) {
     return pixels;
 }
 
-TEST(every_screen_takes_extreme_values) {
+TEST(ExtremeValues, EveryScreenTakesExtremeValues) {
     struct Case {
         const char* label;
         const char* folder;
@@ -195,20 +195,19 @@ TEST(every_screen_takes_extreme_values) {
     };
     std::string script = VisitEverything();
     for (const Case& c : cases) {
-        TestCaseLabel = c.label;
+        SCOPED_TRACE(c.label);
         std::string dir = MakeTestDir(c.folder);
         WriteFile(dir + "/DEFAULT.csv", DefinitionWith(c.pattern));
         WriteBmp24(dir + "/DEFAULT.bmp", TEXTURE_SIDE, TEXTURE_SIDE, Texture());
         ReplayResult run = RunReplay(dir, script);
-        CHECK_EQ(run.status, 0);
-        CHECK(run.errorText.find("runtime error") == std::string::npos);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.errorText.find("runtime error") == std::string::npos);
         for (const char* name : Shots) {
             Shot shot;
-            CHECK(LoadShot(dir + "/" + name, shot) && shot.width == 320 && shot.height == 240);
+            EXPECT_TRUE(LoadShot(dir + "/" + name, shot) && shot.width == 320 && shot.height == 240);
         }
         std::string saved = ReadFile(dir + "/saved.csv");
-        CHECK(!saved.empty());
-        CHECK(saved == WrittenFromFile(dir));
+        EXPECT_TRUE(!saved.empty());
+        EXPECT_TRUE(saved == WrittenFromFile(dir));
     }
-    TestCaseLabel = nullptr;
 }

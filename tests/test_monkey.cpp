@@ -18,7 +18,7 @@
 #include <set>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
 #include "editor.h"
 #include "replay_harness.h"
 
@@ -337,12 +337,12 @@ static void CheckReadsBack(const std::string& relativeDir, const std::string& na
     memset(DefinitionTable, 0, sizeof DefinitionTable);
     SuitName[0] = TextureName[0] = 0;
     CopyName(DefinitionFileName, (relativeDir + "/" + name).c_str());
-    CHECK_EQ(ReadDefinitionFile(), 0);
+    EXPECT_EQ(ReadDefinitionFile(), 0);
     CopyName(DefinitionFileName, (relativeDir + "/" + ReadBackName).c_str());
-    CHECK_EQ(WriteDefinitionFile(), 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
     std::vector<std::string> original = SplitLines(saved), again = SplitLines(ReadFile(DefinitionFileName));
     remove(DefinitionFileName);
-    CHECK_EQ(original.size(), again.size());
+    EXPECT_EQ(original.size(), again.size());
     for (size_t line = 0; line < original.size() && line < again.size(); line++) {
         bool same = original[line] == again[line];
         if (!same && line >= NAME_LINE_FIRST && line <= NAME_LINE_LAST) {
@@ -351,7 +351,7 @@ static void CheckReadsBack(const std::string& relativeDir, const std::string& na
         }
         if (!same) {
             fprintf(stderr, "%s line %zu does not read back\n", name.c_str(), line + 1);
-            CHECK(same);
+            EXPECT_TRUE(same);
             return;
         }
     }
@@ -386,7 +386,7 @@ struct SeedRun {
     pid_t child;
 };
 
-TEST(MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
+TEST(Monkey, MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
     int seeds = EnvironmentNumber("MONKEY_SEEDS", DEFAULT_SEEDS);
     int firstSeed = EnvironmentNumber("MONKEY_FIRST_SEED", DEFAULT_FIRST_SEED);
     int hours = EnvironmentNumber("MONKEY_HOURS", DEFAULT_HOURS);
@@ -406,15 +406,15 @@ TEST(MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
 
     for (SeedRun& run : runs) {
         std::string label = "seed " + std::to_string(run.seed);
-        TestCaseLabel = label.c_str();
+        SCOPED_TRACE(label.c_str());
         int status = FinishReplay(run.child);
         std::string errorText = ReadFile(run.dir + "/stderr.txt");
-        CHECK_EQ(status, 0);
-        CHECK(errorText.find("runtime error") == std::string::npos);
-        CHECK(errorText.find("Sanitizer") == std::string::npos);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(errorText.find("runtime error") == std::string::npos);
+        EXPECT_TRUE(errorText.find("Sanitizer") == std::string::npos);
         if (!errorText.empty()) fprintf(stderr, "%s: %s\n", label.c_str(), errorText.c_str());
         Shot shot;
-        CHECK(LoadShot(run.dir + "/" + FinalShot, shot)); // still running at the end of the hour
+        EXPECT_TRUE(LoadShot(run.dir + "/" + FinalShot, shot)); // still running at the end of the hour
 
         std::set<std::string> untouched = {"script.txt", "stdout.txt", "stderr.txt", FinalShot, FolderName};
         for (const Fixture& fixture : MakeFixtures(run.seed))
@@ -422,7 +422,7 @@ TEST(MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
         int saved = 0;
         for (const auto& entry : std::filesystem::directory_iterator(run.dir)) {
             std::string name = entry.path().filename().string();
-            CHECK(!IsTemporaryName(name)); // no half-done save left behind
+            EXPECT_TRUE(!IsTemporaryName(name)); // no half-done save left behind
             if (!entry.is_regular_file() || untouched.count(name)) continue;
             CheckReadsBack(run.relativeDir, name);
             saved++;
@@ -430,7 +430,6 @@ TEST(MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
         printf("%s: %d virtual hour(s), %d bursts, %d LOADs and %d SAVEs asked for, exit %d, %d saved files read back\n",
                label.c_str(), hours, run.monkey.bursts, run.monkey.loads, run.monkey.saves, status, saved);
     }
-    TestCaseLabel = nullptr;
 }
 
 // ---- memory after many LOADs -----------------------------------------------------
@@ -480,17 +479,17 @@ static std::string LoadsScript(int loads, int freeAllEvery) {
     return monkey.script;
 }
 
-TEST(TexturesOfRepeatedLoadsStayUntilTheNextFreeAll) {
+TEST(Monkey, TexturesOfRepeatedLoadsStayUntilTheNextFreeAll) {
     std::string dir = MakeTestDir("monkey-loads");
     CopySample(dir);
     long none = PeakKilobytes(dir, LoadsScript(0, 0));
     long kept = PeakKilobytes(dir, LoadsScript(MEMORY_LOADS, 0));
     long freed = PeakKilobytes(dir, LoadsScript(MEMORY_LOADS, MEMORY_FREE_ALL_EVERY));
-    CHECK(none > 0 && kept > 0 && freed > 0);
+    EXPECT_TRUE(none > 0 && kept > 0 && freed > 0);
     printf("peak memory: %ld KB with no LOAD, %ld KB after %d LOADs (%.0f KB a LOAD), %ld KB with all images "
            "freed every %d LOADs\n",
            none, kept, MEMORY_LOADS, (double)(kept - none) / MEMORY_LOADS, freed, MEMORY_FREE_ALL_EVERY);
 #ifndef __SANITIZE_ADDRESS__ // the sanitizer keeps freed memory in quarantine
-    CHECK(freed < kept);
+    EXPECT_TRUE(freed < kept);
 #endif
 }

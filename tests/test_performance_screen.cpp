@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
@@ -52,7 +52,7 @@ struct RowChange {
 // as the fixture holds it, but for the changes.
 static void SaveRunAndCheck(const std::string& dir, Script& script, const std::vector<RowChange>& changes = {}) {
     SaveAsAndQuit(script, "saved.csv");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     std::string expected[ROW_COUNT];
     for (int row = 0; row < ROW_COUNT; row++) expected[row] = FixtureTexts[row];
     for (const RowChange& change : changes) expected[change.row] = change.text;
@@ -62,7 +62,7 @@ static void SaveRunAndCheck(const std::string& dir, Script& script, const std::v
 // The failure message of a texture that cannot be loaded: red text on a band at y 115.
 static bool ShowsTextureFailure(const Shot& shot) { return AnyPixel(shot, 112, 115, 320, 125, Red); }
 
-TEST(value_lines_are_stored_as_wrapping_decimals) {
+TEST(PerformanceScreen, ValueLinesAreStoredAsWrappingDecimals) {
     struct Case {
         const char* typed;
         const char* stored;
@@ -84,7 +84,7 @@ TEST(value_lines_are_stored_as_wrapping_decimals) {
         int row = FIRST_VALUE_ROW + caseNumber++ % (ROW_COUNT - FIRST_VALUE_ROW);
         char label[64];
         snprintf(label, sizeof label, "\"%s\" on row %d", c.typed, row);
-        TestCaseLabel = label;
+        SCOPED_TRACE(label);
         std::string dir = PerformanceDir("performance_value_lines", "DEFAULT.bmp");
         Script script;
         OpenMenuItem(script, MENU_PERFORMANCE);
@@ -96,7 +96,7 @@ TEST(value_lines_are_stored_as_wrapping_decimals) {
 
 // The row is (y - 30) / 10 truncated toward zero, whatever x is; after a click that hits no
 // row the screen goes on, and a click on row 5 still edits it.
-TEST(a_click_edits_the_row_its_y_falls_in) {
+TEST(PerformanceScreen, AClickEditsTheRowItsYFallsIn) {
     struct Case {
         int x, y, row;
     } cases[] = {
@@ -106,7 +106,7 @@ TEST(a_click_edits_the_row_its_y_falls_in) {
     for (const Case& c : cases) {
         char label[64];
         snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
-        TestCaseLabel = label;
+        SCOPED_TRACE(label);
         std::string dir = PerformanceDir("performance_click_rows", "DEFAULT.bmp");
         Script script;
         OpenMenuItem(script, MENU_PERFORMANCE);
@@ -120,7 +120,7 @@ TEST(a_click_edits_the_row_its_y_falls_in) {
     }
 }
 
-TEST(exit_leaves_the_screen) {
+TEST(PerformanceScreen, ExitLeavesTheScreen) {
     std::string dir = PerformanceDir("performance_exit_row", "DEFAULT.bmp");
     Script script;
     OpenMenuItem(script, MENU_PERFORMANCE);
@@ -128,7 +128,7 @@ TEST(exit_leaves_the_screen) {
     SaveRunAndCheck(dir, script);
 }
 
-TEST(escape_byte_leaves_names_and_values_as_they_were) {
+TEST(PerformanceScreen, EscapeByteLeavesNamesAndValuesAsTheyWere) {
     std::string dir = PerformanceDir("performance_escape_edits", "DEFAULT.bmp");
     Script script;
     OpenMenuItem(script, MENU_PERFORMANCE);
@@ -143,7 +143,7 @@ TEST(escape_byte_leaves_names_and_values_as_they_were) {
 
 // Both buttons on a value row: the screen leaves at once and opens no line editor, so the
 // typed line goes nowhere and the SAVE click lands on the main menu.
-TEST(the_right_button_wins_over_the_left) {
+TEST(PerformanceScreen, TheRightButtonWinsOverTheLeft) {
     std::string dir = PerformanceDir("performance_both_buttons", "DEFAULT.bmp");
     Script script;
     OpenMenuItem(script, MENU_PERFORMANCE);
@@ -158,7 +158,7 @@ TEST(the_right_button_wins_over_the_left) {
 
 // The fixture names a texture that isn't there, so every load shows the failure message;
 // the message after the edit proves the texture was loaded again.
-TEST(a_texture_edit_reloads_the_texture_also_when_cancelled) {
+TEST(PerformanceScreen, ATextureEditReloadsTheTextureAlsoWhenCancelled) {
     struct Case {
         const char* fileTexture;
         int endByte;
@@ -168,7 +168,7 @@ TEST(a_texture_edit_reloads_the_texture_also_when_cancelled) {
         {"DEFAULT.bmp", 13, "gone.bmp"},
     };
     for (const Case& c : cases) {
-        TestCaseLabel = c.endByte == 27 ? "cancelled" : "accepted";
+        SCOPED_TRACE(c.endByte == 27 ? "cancelled" : "accepted");
         std::string dir = PerformanceDir("performance_texture_reload", c.fileTexture);
         bool missingAtStart = std::string(c.fileTexture) == "gone.bmp";
         Script script;
@@ -181,14 +181,14 @@ TEST(a_texture_edit_reloads_the_texture_also_when_cancelled) {
         PressAnyKey(script);
         LeaveWithRightButton(script);
         SaveRunAndCheck(dir, script, {{TEXTURE_ROW, c.stored}});
-        CHECK(!ShowsTextureFailure(LoadedShot(dir, "before.png")));
-        CHECK(ShowsTextureFailure(LoadedShot(dir, "after.png")));
+        EXPECT_TRUE(!ShowsTextureFailure(LoadedShot(dir, "before.png")));
+        EXPECT_TRUE(ShowsTextureFailure(LoadedShot(dir, "after.png")));
     }
 }
 
 // Escape held and the left button pressed in one pass: the keyboard step clears the run
 // flag, the texture row's action still runs (and fails to load), then the editor ends.
-TEST(a_row_clicked_in_the_pass_that_ends_the_run_still_acts) {
+TEST(PerformanceScreen, ARowClickedInThePassThatEndsTheRunStillActs) {
     std::string dir = PerformanceDir("performance_run_flag_click", "gone.bmp");
     Script script;
     PressAnyKey(script);
@@ -200,13 +200,13 @@ TEST(a_row_clicked_in_the_pass_that_ends_the_run_still_acts) {
     script.At(100, "release left");
     script.At(0, "keyup 1");
     PressAnyKey(script);
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
-    CHECK(ShowsTextureFailure(LoadedShot(dir, "failure.png")));
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ShowsTextureFailure(LoadedShot(dir, "failure.png")));
 }
 
 // The help lines of the row under the pointer, yellow from y 120 on, with two red lines at
 // y 180 and 190 for the texture row.
-TEST(help_lines_follow_the_row_under_the_pointer) {
+TEST(PerformanceScreen, HelpLinesFollowTheRowUnderThePointer) {
     struct Case {
         int y, yellowLines, redLines;
     } cases[] = {
@@ -225,15 +225,15 @@ TEST(help_lines_follow_the_row_under_the_pointer) {
         const Shot& shot = shots[at];
         char label[64];
         snprintf(label, sizeof label, "pointer y %d", c.y);
-        TestCaseLabel = label;
-        CHECK(AnyPixel(shot, 10, 10, 60, 20, 0x0000FF)); // 性能設定
-        CHECK(AnyPixel(shot, 10, 100, 40, 110, Red));    // EXIT
+        SCOPED_TRACE(label);
+        EXPECT_TRUE(AnyPixel(shot, 10, 10, 60, 20, 0x0000FF)); // 性能設定
+        EXPECT_TRUE(AnyPixel(shot, 10, 100, 40, 110, Red));    // EXIT
         for (int band = 0; band < BANDS; band++) {
             // the middle of the line only: a glyph may reach a pixel into the next line
             int y = FIRST_HELP_Y + LINE_HEIGHT * band;
             bool red = band >= FIRST_RED_BAND && band < FIRST_RED_BAND + c.redLines;
-            CHECK_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Yellow), band < c.yellowLines);
-            CHECK_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Red), red);
+            EXPECT_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Yellow), band < c.yellowLines);
+            EXPECT_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Red), red);
         }
     }
 }

@@ -2,7 +2,7 @@
 // counter, and the display switch.
 #include <math.h>
 
-#include "check.h"
+#include <gtest/gtest.h>
 #include "editor.h"
 #include "platform.h"
 #include "replay.h"
@@ -17,23 +17,23 @@ static bool OnlyBlack(const Shot& shot, int x1, int y1, int x2, int y2) {
     return true;
 }
 
-TEST(menu_is_drawn_with_its_colours) {
+TEST(Spine, MenuIsDrawnWithItsColours) {
     std::string dir = DefinitionDir("menu_drawn");
     ReplayResult run = RunReplay(dir, "1500 shot menu.png\n1600 keydown 1\n");
-    CHECK_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0);
     Shot shot = LoadedShot(dir, "menu.png");
-    CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));   // MENU
-    CHECK(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));  // 性能設定
-    CHECK(OnlyBlack(shot, 0, 40, 200, 50));            // パーツ設定, near-black on black
-    CHECK(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000)); // END
-    CHECK(AnyPixel(shot, 0, 220, 100, 230, 0xFFFF00)); // DEFAULT.bmp
-    CHECK(AnyPixel(shot, 0, 230, 100, 240, 0xFFFF00)); // DEFAULT.csv
-    CHECK(AnyPixel(shot, 290, 230, 320, 240, 0xFFFF00)); // the counter
+    EXPECT_TRUE(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));   // MENU
+    EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));  // 性能設定
+    EXPECT_TRUE(OnlyBlack(shot, 0, 40, 200, 50));            // パーツ設定, near-black on black
+    EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000)); // END
+    EXPECT_TRUE(AnyPixel(shot, 0, 220, 100, 230, 0xFFFF00)); // DEFAULT.bmp
+    EXPECT_TRUE(AnyPixel(shot, 0, 230, 100, 240, 0xFFFF00)); // DEFAULT.csv
+    EXPECT_TRUE(AnyPixel(shot, 290, 230, 320, 240, 0xFFFF00)); // the counter
 }
 
 // A click on END ends the editor with 0; a click anywhere else leaves it on the
 // menu until the runner closes the window (3).
-TEST(menu_clicks_reach_end_only_inside_its_box) {
+TEST(Spine, MenuClicksReachEndOnlyInsideItsBox) {
     struct Case {
         int x, y, status;
     } cases[] = {
@@ -43,62 +43,62 @@ TEST(menu_clicks_reach_end_only_inside_its_box) {
     for (const Case& c : cases) {
         char label[64];
         snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
-        TestCaseLabel = label;
+        SCOPED_TRACE(label);
         std::string dir = DefinitionDir("menu_clicks");
         ReplayResult run = RunReplay(dir, Click(1500, c.x, c.y));
-        CHECK_EQ(run.status, c.status);
+        EXPECT_EQ(run.status, c.status);
     }
 }
 
-TEST(a_pick_waits_for_the_release) {
+TEST(Spine, APickWaitsForTheRelease) {
     std::string dir = DefinitionDir("release_wait");
-    CHECK_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n").status, 3);
-    CHECK_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n5000 release left\n").status, 0);
+    EXPECT_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n").status, 3);
+    EXPECT_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n5000 release left\n").status, 0);
 }
 
 // Dragging onto an item with the button held picks it in the first pass that sees it there.
-TEST(a_held_button_moved_onto_an_item_picks_it) {
+TEST(Spine, AHeldButtonMovedOntoAnItemPicksIt) {
     std::string dir = DefinitionDir("held_pick");
-    CHECK_EQ(RunReplay(dir, "1500 move 200 200\n1510 press left\n1600 move 20 115\n1700 release left\n")
+    EXPECT_EQ(RunReplay(dir, "1500 move 200 200\n1510 press left\n1600 move 20 115\n1700 release left\n")
                  .status,
              0);
 }
 
-TEST(escape_and_close_end_with_zero) {
+TEST(Spine, EscapeAndCloseEndWithZero) {
     std::string dir = DefinitionDir("endings");
-    CHECK_EQ(RunReplay(dir, "1500 keydown 1\n").status, 0);
-    CHECK_EQ(RunReplay(dir, "1500 close\n").status, 0);
-    CHECK_EQ(RunReplay(dir, "1500 close\n", "--no-vblank").status, 0);
+    EXPECT_EQ(RunReplay(dir, "1500 keydown 1\n").status, 0);
+    EXPECT_EQ(RunReplay(dir, "1500 close\n").status, 0);
+    EXPECT_EQ(RunReplay(dir, "1500 close\n", "--no-vblank").status, 0);
 }
 
 // After Alt+Enter the colours are made again for the window's format, so they draw
 // right; a colour kept from full screen would not.
-TEST(alt_enter_switches_both_ways_with_colours_made_again) {
+TEST(Spine, AltEnterSwitchesBothWaysWithColoursMadeAgain) {
     std::string dir = DefinitionDir("alt_enter");
     ReplayResult run = RunReplay(dir,
                                  "1500 keydown 56\n1500 keydown 28\n1530 keyup 28\n1530 keyup 56\n"
                                  "2000 shot window.png\n"
                                  "2100 keydown 184\n2100 keydown 28\n2130 keyup 28\n2130 keyup 184\n"
                                  "2600 shot fullscreen.png\n2700 keydown 1\n");
-    CHECK_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0);
     for (const char* name : {"window.png", "fullscreen.png"}) {
-        TestCaseLabel = name;
+        SCOPED_TRACE(name);
         Shot shot = LoadedShot(dir, name);
-        CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
-        CHECK(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
-        CHECK(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
+        EXPECT_TRUE(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
+        EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
+        EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
     }
 }
 
-TEST(enter_alone_or_alt_alone_switches_nothing) {
+TEST(Spine, EnterAloneOrAltAloneSwitchesNothing) {
     std::string dir = DefinitionDir("no_switch");
     // In full screen a colour is packed as RGB565; made for a window it would draw
     // blue (0, 0, 255) as 0x00001F. So blue showing right after a lone key means no switch
     // and no second making of the colours was needed.
     ReplayResult run = RunReplay(dir, "1500 keydown 28\n1600 keyup 28\n1700 keydown 56\n1800 keyup 56\n"
                                       "1900 shot menu.png\n2000 keydown 1\n");
-    CHECK_EQ(run.status, 0);
-    CHECK(AnyPixel(LoadedShot(dir, "menu.png"), 10, 10, 40, 20, 0x0000FF));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "menu.png"), 10, 10, 40, 20, 0x0000FF));
 }
 
 // ---- in-process: the frame step on the headless clock ----------------------
@@ -119,7 +119,7 @@ static void ResetFrameState(void) {
     FpsShown = 0;
 }
 
-TEST(pacing_sleeps_to_sixteen_ms_only_when_needed) {
+TEST(Spine, PacingSleepsToSixteenMsOnlyWhenNeeded) {
     StartHeadless();
     GfxSetVBlankWait(0);
     struct Case {
@@ -132,31 +132,31 @@ TEST(pacing_sleeps_to_sixteen_ms_only_when_needed) {
         uint32_t before = SysTimeMs();
         FrameStep();
         // the present without vertical-blank wait takes 1 ms on the headless clock
-        CHECK_EQ(SysTimeMs() - before, c.expected_sleep + 1);
+        EXPECT_EQ(SysTimeMs() - before, c.expected_sleep + 1);
     }
     ResetFrameState();
     uint32_t before = SysTimeMs();
     FrameStep();
-    CHECK_EQ(SysTimeMs() - before, 3u); // 2 ms yield and the present
+    EXPECT_EQ(SysTimeMs() - before, 3u); // 2 ms yield and the present
 }
 
-TEST(fps_windows_close_only_after_more_than_a_second) {
+TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
     StartHeadless();
     GfxSetVBlankWait(0);
     ResetFrameState();
     FpsWindowStart = SysTimeMs();
     FrameStep();
-    CHECK_EQ(FpsShown, 0);
-    CHECK_EQ(FpsCount, 1);
+    EXPECT_EQ(FpsShown, 0);
+    EXPECT_EQ(FpsCount, 1);
     SysSleep(1000 - 3 - 2); // the next step's clock reading falls exactly 1000 ms after the start
     FrameStep();
-    CHECK_EQ(FpsCount, 2);
+    EXPECT_EQ(FpsCount, 2);
     FrameStep();
-    CHECK_EQ(FpsShown, 3);
-    CHECK_EQ(FpsCount, 0);
+    EXPECT_EQ(FpsShown, 3);
+    EXPECT_EQ(FpsCount, 0);
 }
 
-TEST(the_clock_wrapping_neither_stops_the_counter_nor_sleeps_long) {
+TEST(Spine, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
     StartHeadless();
     GfxSetVBlankWait(0);
     ResetFrameState();
@@ -166,17 +166,17 @@ TEST(the_clock_wrapping_neither_stops_the_counter_nor_sleeps_long) {
     FpsWindowStart = SysTimeMs() - 500;
     uint64_t before = SysTimeUs();
     FrameStep(); // sleeps across the wrap
-    CHECK(SysTimeUs() - before <= 17000);
+    EXPECT_TRUE(SysTimeUs() - before <= 17000);
     for (int i = 0; i < 40; i++) FrameStep();
-    CHECK(FpsShown > 0);
+    EXPECT_TRUE(FpsShown > 0);
     ReplaySetClockStart(0);
 }
 
-TEST(trig_tables_use_the_editors_pi) {
+TEST(Spine, TrigTablesUseTheEditorsPi) {
     FillTrigTables();
-    CHECK(SineTable[0] == 0.0);
-    CHECK(CosineTable[0] == 1.0);
-    CHECK(SineTable[90] == 1.0);
-    CHECK(fabs(CosineTable[90] - -2.05e-10) < 0.01e-10);
-    CHECK(fabs(SineTable[180] - -4.10e-10) < 0.01e-10);
+    EXPECT_TRUE(SineTable[0] == 0.0);
+    EXPECT_TRUE(CosineTable[0] == 1.0);
+    EXPECT_TRUE(SineTable[90] == 1.0);
+    EXPECT_TRUE(fabs(CosineTable[90] - -2.05e-10) < 0.01e-10);
+    EXPECT_TRUE(fabs(SineTable[180] - -4.10e-10) < 0.01e-10);
 }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -60,7 +60,7 @@ static void SetUpScreen(void) {
     if (ScreenReady) return;
     ScreenReady = true;
     GfxSetScreenMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 60);
-    CHECK_EQ(SysStartup(), 0);
+    EXPECT_EQ(SysStartup(), 0);
     GfxSetColourKey(0, 255, 0);
     FillTrigTables();
     ImageTable[COLOUR_YELLOW] = GfxMakeColour(255, 255, 0);
@@ -70,7 +70,7 @@ static void SetUpScreen(void) {
     std::string path = MakeTestDir("suit_drawing_markers") + "/markers.bmp";
     WriteBmp24(path, SPRITE_COUNT, 1, markers);
     int texture = GfxLoadImage(path.c_str(), 0);
-    CHECK(texture != -1);
+    EXPECT_TRUE(texture != -1);
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) {
         int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
         rect[RECT_X] = sprite;
@@ -85,8 +85,8 @@ static void SetUpScreen(void) {
         ClearBackScreen();
         GfxBlitRotated(10, 20, 0, 0, 1.0, 0.0, ImageTable[sprite], 1, 0);
         MarkerColour[sprite] = BackScreen()[20 * SCREEN_WIDTH + 10];
-        CHECK(MarkerColour[sprite] != 0);
-        CHECK_EQ(PixelsOf(BackScreen(), MarkerColour[sprite]).size(), (size_t)1);
+        EXPECT_TRUE(MarkerColour[sprite] != 0);
+        EXPECT_EQ(PixelsOf(BackScreen(), MarkerColour[sprite]).size(), (size_t)1);
     }
     ClearBackScreen();
     GfxLine(10, 10, 11, 10, ImageTable[COLOUR_YELLOW], 1);
@@ -130,28 +130,28 @@ static void CheckDrawing(const std::vector<uint32_t>& screen, const std::vector<
         for (const Placement& placement : visible)
             if (placement.sprite == sprite) {
                 expected = ReferencePixels(sprite, placement.x, placement.y, placement.angle);
-                CHECK(!expected.empty());
+                EXPECT_TRUE(!expected.empty());
             }
         PixelSet drawn = PixelsOf(screen, MarkerColour[sprite]);
         if (drawn != expected) {
             snprintf(Label, sizeof Label, "%s sprite %d", TestCaseLabel ? TestCaseLabel : "", sprite);
             const char* outer = TestCaseLabel;
-            TestCaseLabel = Label;
-            CHECK(drawn == expected);
+            SCOPED_TRACE(Label);
+            EXPECT_TRUE(drawn == expected);
             if (!drawn.empty()) fprintf(stderr, "  drawn at (%d, %d)\n", drawn.begin()->first, drawn.begin()->second);
-            TestCaseLabel = outer;
+            SCOPED_TRACE(outer);
         }
     }
-    CHECK(PixelsOf(screen, Yellow) == CrossPixels(crossX, crossY));
+    EXPECT_TRUE(PixelsOf(screen, Yellow) == CrossPixels(crossX, crossY));
 }
 
 static std::vector<uint32_t> DrawAlone(int x, int y, int pose, int mount) {
     ClearBackScreen();
-    CHECK_EQ(DrawSuit(x, y, pose, mount), 0);
+    EXPECT_EQ(DrawSuit(x, y, pose, mount), 0);
     return BackScreen();
 }
 
-TEST(WorkedExamplePlacesEachSpriteOnItsJoint) {
+TEST(SuitDrawing, WorkedExamplePlacesEachSpriteOnItsJoint) {
     SetUpScreen();
     UseWorkedExample();
     struct Case {
@@ -171,36 +171,35 @@ TEST(WorkedExamplePlacesEachSpriteOnItsJoint) {
     };
     for (const Case& c : cases) {
         snprintf(Label, sizeof Label, "pose %d", c.pose);
-        TestCaseLabel = Label;
+        SCOPED_TRACE(Label);
         std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
-        TestCaseLabel = Label;
+        SCOPED_TRACE(Label);
         CheckDrawing(screen, c.visible, c.crossX, c.crossY);
     }
 }
 
-TEST(OnlyPoseZeroRecordsTheJoints) {
+TEST(SuitDrawing, OnlyPoseZeroRecordsTheJoints) {
     SetUpScreen();
     UseWorkedExample();
     for (int pose = 1; pose < POSE_COUNT; pose++) {
         snprintf(Label, sizeof Label, "pose %d", pose);
-        TestCaseLabel = Label;
+        SCOPED_TRACE(Label);
         for (int joint = 0; joint < 3; joint++) LastPoseJoints[joint][0] = LastPoseJoints[joint][1] = -7;
         DrawAlone(100, 100, pose, 0);
         for (int joint = 0; joint < 3; joint++) {
-            CHECK_EQ(LastPoseJoints[joint][0], -7);
-            CHECK_EQ(LastPoseJoints[joint][1], -7);
+            EXPECT_EQ(LastPoseJoints[joint][0], -7);
+            EXPECT_EQ(LastPoseJoints[joint][1], -7);
         }
     }
-    TestCaseLabel = nullptr;
     DrawAlone(100, 100, 0, 0);
     const int expected[3][2] = {{100, 80}, {100, 70}, {106, 72}};
     for (int joint = 0; joint < 3; joint++) {
-        CHECK_EQ(LastPoseJoints[joint][0], expected[joint][0]);
-        CHECK_EQ(LastPoseJoints[joint][1], expected[joint][1]);
+        EXPECT_EQ(LastPoseJoints[joint][0], expected[joint][0]);
+        EXPECT_EQ(LastPoseJoints[joint][1], expected[joint][1]);
     }
 }
 
-TEST(ArmOffsetsAreQuantisedEvenUnturned) {
+TEST(SuitDrawing, ArmOffsetsAreQuantisedEvenUnturned) {
     SetUpScreen();
     struct Case {
         const char* name;
@@ -220,17 +219,17 @@ TEST(ArmOffsetsAreQuantisedEvenUnturned) {
          150, 120, 150, 120},
     };
     for (const Case& c : cases) {
-        TestCaseLabel = c.name;
+        SCOPED_TRACE(c.name);
         SetBones(c.bones);
         SetMount(0, 0, 0, 0);
         std::vector<uint32_t> screen = DrawAlone(150, 120, 0, 0);
         CheckDrawing(screen, c.visible, c.crossX, c.crossY);
-        CHECK_EQ(LastPoseJoints[2][0], c.rightArmJointX);
-        CHECK_EQ(LastPoseJoints[2][1], c.rightArmJointY);
+        EXPECT_EQ(LastPoseJoints[2][0], c.rightArmJointX);
+        EXPECT_EQ(LastPoseJoints[2][1], c.rightArmJointY);
     }
 }
 
-TEST(WeaponGroupDrawsTheMountsGun) {
+TEST(SuitDrawing, WeaponGroupDrawsTheMountsGun) {
     SetUpScreen();
     enum { FIRST_GUN_SLOT = 10, LAST_GUN_SLOT = 15, WEAPON_X = 115, WEAPON_Y = 71 };
     struct Case {
@@ -241,21 +240,21 @@ TEST(WeaponGroupDrawsTheMountsGun) {
     };
     for (const Case& c : cases) {
         snprintf(Label, sizeof Label, "pose %d gun %d", c.pose, c.gun);
-        TestCaseLabel = Label;
+        SCOPED_TRACE(Label);
         UseWorkedExample();
         SetMount(0, 12, -2, c.gun);
         std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
         for (int sprite = FIRST_GUN_SLOT; sprite <= LAST_GUN_SLOT; sprite++)
-            CHECK_EQ(!PixelsOf(screen, MarkerColour[sprite]).empty(), sprite == c.sprite);
+            EXPECT_EQ(!PixelsOf(screen, MarkerColour[sprite]).empty(), sprite == c.sprite);
         if (c.pose != 0) continue;
         if (c.sprite == NOTHING)
-            CHECK_EQ(screen[WEAPON_Y * SCREEN_WIDTH + WEAPON_X], 0u);
+            EXPECT_EQ(screen[WEAPON_Y * SCREEN_WIDTH + WEAPON_X], 0u);
         else
-            CHECK(PixelsOf(screen, MarkerColour[c.sprite]) == ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
+            EXPECT_TRUE(PixelsOf(screen, MarkerColour[c.sprite]) == ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
     }
 }
 
-TEST(TwoMountsInOnePassDrawTheirOwnGuns) {
+TEST(SuitDrawing, TwoMountsInOnePassDrawTheirOwnGuns) {
     SetUpScreen();
     UseWorkedExample();
     SetMount(1, 0, 5, 3);
@@ -263,18 +262,18 @@ TEST(TwoMountsInOnePassDrawTheirOwnGuns) {
     DefinitionTable[SECTION_WEAPONS][1][MOUNT_TYPE] = 99;
     DefinitionTable[SECTION_WEAPONS][1][MOUNT_HIDDEN] = 1;
     ClearBackScreen();
-    CHECK_EQ(DrawSuit(100, 100, 0, 0), 0);
-    CHECK_EQ(DrawSuit(200, 100, 0, 1), 0);
+    EXPECT_EQ(DrawSuit(100, 100, 0, 0), 0);
+    EXPECT_EQ(DrawSuit(200, 100, 0, 1), 0);
     std::vector<uint32_t> screen = BackScreen();
-    CHECK(PixelsOf(screen, MarkerColour[10]) == ReferencePixels(10, 115, 71, 0));
-    CHECK(PixelsOf(screen, MarkerColour[13]) == ReferencePixels(13, 215, 71, 0));
+    EXPECT_TRUE(PixelsOf(screen, MarkerColour[10]) == ReferencePixels(10, 115, 71, 0));
+    EXPECT_TRUE(PixelsOf(screen, MarkerColour[13]) == ReferencePixels(13, 215, 71, 0));
     PixelSet crosses = CrossPixels(117, 69);
     PixelSet second = CrossPixels(205, 76);
     crosses.insert(second.begin(), second.end());
-    CHECK(PixelsOf(screen, Yellow) == crosses);
+    EXPECT_TRUE(PixelsOf(screen, Yellow) == crosses);
 }
 
-TEST(PoseOrMountOutOfRangeDrawsNothing) {
+TEST(SuitDrawing, PoseOrMountOutOfRangeDrawsNothing) {
     SetUpScreen();
     UseWorkedExample();
     struct Case {
@@ -285,15 +284,15 @@ TEST(PoseOrMountOutOfRangeDrawsNothing) {
     };
     for (const Case& c : cases) {
         snprintf(Label, sizeof Label, "pose %d mount %d", c.pose, c.mount);
-        TestCaseLabel = Label;
+        SCOPED_TRACE(Label);
         LastPoseJoints[0][0] = -7;
         std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, c.mount);
-        CHECK(PixelsOf(screen, 0).size() == screen.size());
-        CHECK_EQ(LastPoseJoints[0][0], -7);
+        EXPECT_TRUE(PixelsOf(screen, 0).size() == screen.size());
+        EXPECT_EQ(LastPoseJoints[0][0], -7);
     }
 }
 
-TEST(ExtremeValuesAreDrawnWithoutFault) {
+TEST(SuitDrawing, ExtremeValuesAreDrawnWithoutFault) {
     SetUpScreen();
     const int32_t extremes[] = {INT32_MIN, INT32_MAX, INT32_MAX - 1, INT32_MIN + 1};
     for (int32_t value : extremes) {
@@ -310,8 +309,8 @@ TEST(ExtremeValuesAreDrawnWithoutFault) {
             for (int pose = 0; pose < POSE_COUNT; pose++)
                 for (int mount = 0; mount < MOUNT_COUNT; mount++) {
                     snprintf(Label, sizeof Label, "value %d origin %d pose %d mount %d", value, origin, pose, mount);
-                    TestCaseLabel = Label;
-                    CHECK_EQ(DrawSuit(origin, origin, pose, mount), 0);
+                    SCOPED_TRACE(Label);
+                    EXPECT_EQ(DrawSuit(origin, origin, pose, mount), 0);
                 }
     }
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++)

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "editor.h"
 #include "image_file.h"
 
 static const char ScriptName[] = "script.txt";
@@ -16,8 +18,17 @@ static const char ErrorTextName[] = "stderr.txt";
 static const char OutputTextName[] = "stdout.txt";
 enum { EXEC_FAILED = 127, SIGNAL_STATUS_BASE = 128 };
 
+// The cases of one program run side by side, so each has a folder of its own.
+static std::string CurrentTestName(void) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
 std::string MakeTestDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::current_path() / "replay-runs" / name;
+    std::filesystem::path dir = std::filesystem::current_path() / "replay-runs" / CurrentTestName() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -82,6 +93,11 @@ ReplayResult RunReplay(const std::string& dir, const std::string& script, const 
     else if (WIFSIGNALED(status)) result.status = SIGNAL_STATUS_BASE + WTERMSIG(status);
     result.errorText = ReadFile(dir + "/" + ErrorTextName);
     return result;
+}
+
+void StartEditorInProcess(void) {
+    static const int started = StartEditor();
+    ASSERT_EQ(started, 0) << "the editor does not start (are the fonts installed?)";
 }
 
 bool LoadShot(const std::string& path, Shot& shot) {
@@ -170,12 +186,6 @@ std::string SavedLine(const std::string& file, const std::string& key) {
 }
 
 void CheckSavedFields(const std::string& file, const char* const keys[], const std::string expected[], int count) {
-    CHECK(!file.empty());
-    for (int line = 0; line < count; line++) {
-        std::string saved = SavedField(file, keys[line]);
-        if (saved != expected[line])
-            fprintf(stderr, "%s: key %d saved \"%s\", want \"%s\"\n", TestCaseLabel ? TestCaseLabel : "", line,
-                    saved.c_str(), expected[line].c_str());
-        CHECK(saved == expected[line]);
-    }
+    EXPECT_FALSE(file.empty());
+    for (int line = 0; line < count; line++) EXPECT_EQ(SavedField(file, keys[line]), expected[line]) << "key " << line;
 }

@@ -45,10 +45,3 @@ void SaveAsAndQuit(Script& script, const std::string& fileName) {
     SaveAs(script, fileName);
     script.At(0, "keydown 1");
 }
-
-std::string At(int t, const std::string& event) { return std::to_string(t) + " " + event + "\n"; }
-
-std::string Click(int t, int x, int y) {
-    return At(t, "move " + std::to_string(x) + " " + std::to_string(y)) + At(t + 10, "press left") +
-           At(t + 60, "release left");
-}

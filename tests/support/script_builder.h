@@ -1,5 +1,5 @@
 // Replay scripts built in code: a Script of delays from one event to the next, the
-// clicks and typing that drive the screens, and single lines at absolute times.
+// clicks and typing that drive the screens.
 #pragma once
 #include <string>
 
@@ -36,8 +36,3 @@ void Retype(Script& script, const std::string& text, int endByte);
 // SAVE from the main menu under a new name, so a file only appears if the menu was reached.
 void SaveAs(Script& script, const std::string& fileName);
 void SaveAsAndQuit(Script& script, const std::string& fileName); // then Escape ends the run
-
-// One script line at the absolute time t.
-std::string At(int t, const std::string& event);
-// A click at the absolute time t: the press 10 ms after the move, the release 50 ms later.
-std::string Click(int t, int x, int y);
