@@ -1,13 +1,12 @@
 // Where the suit drawing puts each sprite, read back from the screen: every sprite
 // is a single pixel of its own colour with its rotation centre at (0, 0), so the
 // pixel of that colour shows where the sprite's centre landed.
-#include <stdio.h>
-
 #include <set>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -20,7 +19,6 @@ struct Placement {
 };
 enum { NOTHING = -1 };
 
-static char Label[160];
 static uint32_t MarkerColour[SPRITE_COUNT];
 static uint32_t Yellow;
 static bool ScreenReady;
@@ -59,11 +57,7 @@ static PixelSet ReferencePixels(int sprite, int x, int y, int angle) {
 static void SetUpScreen(void) {
     if (ScreenReady) return;
     ScreenReady = true;
-    GfxSetScreenMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 60);
-    EXPECT_EQ(SysStartup(), 0);
-    GfxSetColourKey(0, 255, 0);
-    FillTrigTables();
-    ImageTable[COLOUR_YELLOW] = GfxMakeColour(255, 255, 0);
+    StartEditorInProcess();
 
     std::vector<uint32_t> markers;
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) markers.push_back(MarkerTextureColour(sprite));
@@ -133,14 +127,9 @@ static void CheckDrawing(const std::vector<uint32_t>& screen, const std::vector<
                 EXPECT_TRUE(!expected.empty());
             }
         PixelSet drawn = PixelsOf(screen, MarkerColour[sprite]);
-        if (drawn != expected) {
-            snprintf(Label, sizeof Label, "%s sprite %d", TestCaseLabel ? TestCaseLabel : "", sprite);
-            const char* outer = TestCaseLabel;
-            SCOPED_TRACE(Label);
-            EXPECT_TRUE(drawn == expected);
-            if (!drawn.empty()) fprintf(stderr, "  drawn at (%d, %d)\n", drawn.begin()->first, drawn.begin()->second);
-            SCOPED_TRACE(outer);
-        }
+        EXPECT_TRUE(drawn == expected) << "sprite " << sprite << " drawn "
+                                       << (drawn.empty() ? "nowhere" : "at (" + std::to_string(drawn.begin()->first) + ", " +
+                                                                           std::to_string(drawn.begin()->second) + ")");
     }
     EXPECT_TRUE(PixelsOf(screen, Yellow) == CrossPixels(crossX, crossY));
 }
@@ -170,10 +159,8 @@ TEST(SuitDrawing, WorkedExamplePlacesEachSpriteOnItsJoint) {
         {10, {{19, 100, 70, 0}}, 117, 69},
     };
     for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "pose %d", c.pose);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << "pose " << c.pose);
         std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
-        SCOPED_TRACE(Label);
         CheckDrawing(screen, c.visible, c.crossX, c.crossY);
     }
 }
@@ -182,8 +169,7 @@ TEST(SuitDrawing, OnlyPoseZeroRecordsTheJoints) {
     SetUpScreen();
     UseWorkedExample();
     for (int pose = 1; pose < POSE_COUNT; pose++) {
-        snprintf(Label, sizeof Label, "pose %d", pose);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << "pose " << pose);
         for (int joint = 0; joint < 3; joint++) LastPoseJoints[joint][0] = LastPoseJoints[joint][1] = -7;
         DrawAlone(100, 100, pose, 0);
         for (int joint = 0; joint < 3; joint++) {
@@ -229,30 +215,40 @@ TEST(SuitDrawing, ArmOffsetsAreQuantisedEvenUnturned) {
     }
 }
 
-TEST(SuitDrawing, WeaponGroupDrawsTheMountsGun) {
-    SetUpScreen();
+// Which gun slot a mount's gun number shows in a pose: poses 0-9 hold the gun, pose 10 none.
+struct GunCase {
+    int pose, gun, sprite;
+};
+
+static void PrintTo(const GunCase& c, std::ostream* out) { *out << "pose " << c.pose << " gun " << c.gun; }
+
+class WeaponGroup : public testing::TestWithParam<GunCase> {};
+
+TEST_P(WeaponGroup, DrawsTheMountsGun) {
     enum { FIRST_GUN_SLOT = 10, LAST_GUN_SLOT = 15, WEAPON_X = 115, WEAPON_Y = 71 };
-    struct Case {
-        int pose, gun, sprite;
-    } cases[] = {
-        {0, 0, 10},  {0, 5, 15},       {0, 9, 19},        {7, 3, 13},  {0, 10, NOTHING},
-        {0, -1, NOTHING}, {0, INT32_MIN, NOTHING}, {0, INT32_MAX, NOTHING}, {10, 0, NOTHING},
-    };
-    for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "pose %d gun %d", c.pose, c.gun);
-        SCOPED_TRACE(Label);
-        UseWorkedExample();
-        SetMount(0, 12, -2, c.gun);
-        std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
-        for (int sprite = FIRST_GUN_SLOT; sprite <= LAST_GUN_SLOT; sprite++)
-            EXPECT_EQ(!PixelsOf(screen, MarkerColour[sprite]).empty(), sprite == c.sprite);
-        if (c.pose != 0) continue;
-        if (c.sprite == NOTHING)
-            EXPECT_EQ(screen[WEAPON_Y * SCREEN_WIDTH + WEAPON_X], 0u);
-        else
-            EXPECT_TRUE(PixelsOf(screen, MarkerColour[c.sprite]) == ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
-    }
+    const GunCase& c = GetParam();
+    SetUpScreen();
+    UseWorkedExample();
+    SetMount(0, 12, -2, c.gun);
+    std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
+    for (int sprite = FIRST_GUN_SLOT; sprite <= LAST_GUN_SLOT; sprite++)
+        EXPECT_EQ(!PixelsOf(screen, MarkerColour[sprite]).empty(), sprite == c.sprite) << "gun slot " << sprite;
+    if (c.pose != 0) return;
+    if (c.sprite == NOTHING)
+        EXPECT_EQ(screen[WEAPON_Y * SCREEN_WIDTH + WEAPON_X], 0u);
+    else
+        EXPECT_TRUE(PixelsOf(screen, MarkerColour[c.sprite]) == ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
 }
+
+// Slots 16-19 are drawn in some poses for other parts, so these use guns 0-5.
+INSTANTIATE_TEST_SUITE_P(EveryPose, WeaponGroup, testing::Values(
+    GunCase{0, 0, 10}, GunCase{1, 1, 11}, GunCase{2, 2, 12}, GunCase{3, 3, 13}, GunCase{4, 4, 14},
+    GunCase{5, 5, 15}, GunCase{6, 0, 10}, GunCase{7, 3, 13}, GunCase{8, 1, 11}, GunCase{9, 2, 12},
+    GunCase{10, 0, NOTHING}));
+
+INSTANTIATE_TEST_SUITE_P(GunNumbers, WeaponGroup, testing::Values(
+    GunCase{0, 5, 15}, GunCase{0, 9, 19}, GunCase{0, 10, NOTHING}, GunCase{0, -1, NOTHING},
+    GunCase{0, INT32_MIN, NOTHING}, GunCase{0, INT32_MAX, NOTHING}));
 
 TEST(SuitDrawing, TwoMountsInOnePassDrawTheirOwnGuns) {
     SetUpScreen();
@@ -283,8 +279,7 @@ TEST(SuitDrawing, PoseOrMountOutOfRangeDrawsNothing) {
         {0, -1}, {0, MOUNT_COUNT}, {0, INT32_MIN}, {0, INT32_MAX},
     };
     for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "pose %d mount %d", c.pose, c.mount);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << "pose " << c.pose << " mount " << c.mount);
         LastPoseJoints[0][0] = -7;
         std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, c.mount);
         EXPECT_TRUE(PixelsOf(screen, 0).size() == screen.size());
@@ -308,9 +303,8 @@ TEST(SuitDrawing, ExtremeValuesAreDrawnWithoutFault) {
         for (int32_t origin : extremes)
             for (int pose = 0; pose < POSE_COUNT; pose++)
                 for (int mount = 0; mount < MOUNT_COUNT; mount++) {
-                    snprintf(Label, sizeof Label, "value %d origin %d pose %d mount %d", value, origin, pose, mount);
-                    SCOPED_TRACE(Label);
-                    EXPECT_EQ(DrawSuit(origin, origin, pose, mount), 0);
+                    EXPECT_EQ(DrawSuit(origin, origin, pose, mount), 0)
+                        << "value " << value << " origin " << origin << " pose " << pose << " mount " << mount;
                 }
     }
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++)
