@@ -18,17 +18,16 @@ static const char ErrorTextName[] = "stderr.txt";
 static const char OutputTextName[] = "stdout.txt";
 enum { EXEC_FAILED = 127, SIGNAL_STATUS_BASE = 128 };
 
-// The cases of one program run side by side, so each has a folder of its own.
-static std::string CurrentTestName(void) {
+// The cases of one program run side by side: each case of a table gets its own folder.
+static std::string CaseFolder(const std::string& name) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
+    if (!test || !test->value_param()) return name;
+    std::string caseName = test->name();
+    return name + "-" + caseName.substr(caseName.rfind('/') + 1);
 }
 
 std::string MakeTestDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::current_path() / "replay-runs" / CurrentTestName() / name;
+    std::filesystem::path dir = std::filesystem::current_path() / "replay-runs" / CaseFolder(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
