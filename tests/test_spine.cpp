@@ -3,12 +3,18 @@
 #include <math.h>
 
 #include <gtest/gtest.h>
+
 #include "editor.h"
 #include "platform.h"
 #include "replay.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
+
+// The menu has drawn a few frames by then.
+enum { SETTLED_MS = 400 };
+
+static std::string KeyEvent(const char* verb, int code) { return std::string(verb) + " " + std::to_string(code); }
 
 static bool OnlyBlack(const Shot& shot, int x1, int y1, int x2, int y2) {
     for (int y = y1; y < y2; y++)
@@ -19,8 +25,11 @@ static bool OnlyBlack(const Shot& shot, int x1, int y1, int x2, int y2) {
 
 TEST(Spine, MenuIsDrawnWithItsColours) {
     std::string dir = DefinitionDir("menu_drawn");
-    ReplayResult run = RunReplay(dir, "1500 shot menu.png\n1600 keydown 1\n");
-    EXPECT_EQ(run.status, 0);
+    Script script;
+    script.At(SETTLED_MS, "shot menu.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot shot = LoadedShot(dir, "menu.png");
     EXPECT_TRUE(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));   // MENU
     EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));  // 性能設定
@@ -33,54 +42,79 @@ TEST(Spine, MenuIsDrawnWithItsColours) {
 
 // A click on END ends the editor with 0; a click anywhere else leaves it on the
 // menu until the runner closes the window (3).
-TEST(Spine, MenuClicksReachEndOnlyInsideItsBox) {
-    struct Case {
-        int x, y, status;
-    } cases[] = {
-        {10, 110, 0}, {100, 119, 0}, {55, 115, 0}, {9, 115, 3}, {101, 115, 3}, {50, 120, 3},
-        {50, 45, 3}, // the parts row
-    };
-    for (const Case& c : cases) {
-        char label[64];
-        snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
-        SCOPED_TRACE(label);
-        std::string dir = DefinitionDir("menu_clicks");
-        ReplayResult run = RunReplay(dir, Click(1500, c.x, c.y));
-        EXPECT_EQ(run.status, c.status);
-    }
+struct MenuClick {
+    int x, y, status;
+};
+
+static void PrintTo(const MenuClick& click, std::ostream* out) { *out << "click (" << click.x << ", " << click.y << ")"; }
+
+class MenuClicks : public testing::TestWithParam<MenuClick> {};
+
+TEST_P(MenuClicks, ReachEndOnlyInsideItsBox) {
+    const MenuClick& click = GetParam();
+    std::string dir = DefinitionDir("menu_clicks");
+    Script script;
+    script.Wait(SETTLED_MS);
+    Click(script, click.x, click.y);
+    EXPECT_EQ(RunReplay(dir, script.text).status, click.status);
 }
+
+INSTANTIATE_TEST_SUITE_P(Points, MenuClicks, testing::Values(
+    MenuClick{10, 110, 0}, MenuClick{100, 119, 0}, MenuClick{55, 115, 0}, MenuClick{9, 115, 3},
+    MenuClick{101, 115, 3}, MenuClick{50, 120, 3},
+    MenuClick{50, 45, 3})); // the parts row
 
 TEST(Spine, APickWaitsForTheRelease) {
     std::string dir = DefinitionDir("release_wait");
-    EXPECT_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n").status, 3);
-    EXPECT_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n5000 release left\n").status, 0);
+    Script held;
+    held.Wait(SETTLED_MS);
+    MoveTo(held, 20, RowY(MENU_END));
+    held.At(10, "press left");
+    EXPECT_EQ(RunReplay(dir, held.text).status, 3);
+    Script released = held;
+    released.At(3490, "release left");
+    EXPECT_EQ(RunReplay(dir, released.text).status, 0);
 }
 
 // Dragging onto an item with the button held picks it in the first pass that sees it there.
 TEST(Spine, AHeldButtonMovedOntoAnItemPicksIt) {
     std::string dir = DefinitionDir("held_pick");
-    EXPECT_EQ(RunReplay(dir, "1500 move 200 200\n1510 press left\n1600 move 20 115\n1700 release left\n")
-                 .status,
-             0);
+    Script script;
+    script.Wait(SETTLED_MS);
+    MoveTo(script, 200, 200);
+    script.At(10, "press left");
+    script.Wait(90);
+    MoveTo(script, 20, RowY(MENU_END));
+    script.At(100, "release left");
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
 }
 
 TEST(Spine, EscapeAndCloseEndWithZero) {
     std::string dir = DefinitionDir("endings");
-    EXPECT_EQ(RunReplay(dir, "1500 keydown 1\n").status, 0);
-    EXPECT_EQ(RunReplay(dir, "1500 close\n").status, 0);
-    EXPECT_EQ(RunReplay(dir, "1500 close\n", "--no-vblank").status, 0);
+    Script escape;
+    escape.Wait(SETTLED_MS);
+    Quit(escape);
+    EXPECT_EQ(RunReplay(dir, escape.text).status, 0);
+    Script close;
+    close.At(SETTLED_MS, "close");
+    EXPECT_EQ(RunReplay(dir, close.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, close.text, "--no-vblank").status, 0);
 }
 
 // After Alt+Enter the colours are made again for the window's format, so they draw
 // right; a colour kept from full screen would not.
 TEST(Spine, AltEnterSwitchesBothWaysWithColoursMadeAgain) {
     std::string dir = DefinitionDir("alt_enter");
-    ReplayResult run = RunReplay(dir,
-                                 "1500 keydown 56\n1500 keydown 28\n1530 keyup 28\n1530 keyup 56\n"
-                                 "2000 shot window.png\n"
-                                 "2100 keydown 184\n2100 keydown 28\n2130 keyup 28\n2130 keyup 184\n"
-                                 "2600 shot fullscreen.png\n2700 keydown 1\n");
-    EXPECT_EQ(run.status, 0);
+    Script script;
+    script.Wait(SETTLED_MS);
+    AltEnter(script, KEY_LEFT_ALT, 30);
+    script.At(470, "shot window.png");
+    script.Wait(100);
+    AltEnter(script, KEY_RIGHT_ALT, 30);
+    script.At(470, "shot fullscreen.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     for (const char* name : {"window.png", "fullscreen.png"}) {
         SCOPED_TRACE(name);
         Shot shot = LoadedShot(dir, name);
@@ -95,21 +129,19 @@ TEST(Spine, EnterAloneOrAltAloneSwitchesNothing) {
     // In full screen a colour is packed as RGB565; made for a window it would draw
     // blue (0, 0, 255) as 0x00001F. So blue showing right after a lone key means no switch
     // and no second making of the colours was needed.
-    ReplayResult run = RunReplay(dir, "1500 keydown 28\n1600 keyup 28\n1700 keydown 56\n1800 keyup 56\n"
-                                      "1900 shot menu.png\n2000 keydown 1\n");
-    EXPECT_EQ(run.status, 0);
+    Script script;
+    script.At(SETTLED_MS, KeyEvent("keydown", KEY_ENTER));
+    script.At(100, KeyEvent("keyup", KEY_ENTER));
+    script.At(100, KeyEvent("keydown", KEY_LEFT_ALT));
+    script.At(100, KeyEvent("keyup", KEY_LEFT_ALT));
+    script.At(100, "shot menu.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     EXPECT_TRUE(AnyPixel(LoadedShot(dir, "menu.png"), 10, 10, 40, 20, 0x0000FF));
 }
 
 // ---- in-process: the frame step on the headless clock ----------------------
-
-static void StartHeadless(void) {
-    static bool started;
-    if (!started) {
-        started = SysStartup() == 0;
-        MakeColours();
-    }
-}
 
 static void ResetFrameState(void) {
     PacingFlag = 0;
@@ -120,7 +152,7 @@ static void ResetFrameState(void) {
 }
 
 TEST(Spine, PacingSleepsToSixteenMsOnlyWhenNeeded) {
-    StartHeadless();
+    StartEditorInProcess();
     GfxSetVBlankWait(0);
     struct Case {
         uint32_t since_last, expected_sleep;
@@ -141,7 +173,7 @@ TEST(Spine, PacingSleepsToSixteenMsOnlyWhenNeeded) {
 }
 
 TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
-    StartHeadless();
+    StartEditorInProcess();
     GfxSetVBlankWait(0);
     ResetFrameState();
     FpsWindowStart = SysTimeMs();
@@ -157,7 +189,7 @@ TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
 }
 
 TEST(Spine, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
-    StartHeadless();
+    StartEditorInProcess();
     GfxSetVBlankWait(0);
     ResetFrameState();
     PacingFlag = 1;
