@@ -1,10 +1,5 @@
 // The definition file: the writer's exact bytes, round trips through the reader,
 // the reader's byte rules on hand-made files, and saves that fail safely.
-#include <gtest/gtest.h>
-#include "editor.h"
-#include "replay_harness.h"
-#include "screen_checks.h"
-
 #include <dirent.h>
 #include <signal.h>
 #include <string.h>
@@ -15,6 +10,12 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor.h"
+#include "replay_harness.h"
+#include "screen_checks.h"
 
 using namespace std::string_literals;
 
@@ -331,32 +332,33 @@ static const std::vector<ReaderCase> READER_CASES = {
      {{2, 1, 0, 0}, {2, 1, 1, 0}, {2, 1, 2, 3}}, nullptr, "3"},
 };
 
-TEST(DefinitionFile, ReaderFollowsItsByteRules) {
+static void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.label; }
+
+class Reader : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(Reader, FollowsItsByteRules) {
+    const ReaderCase& c = GetParam();
     EnterTestDir("definition_reader_cases");
     strcpy(DefinitionFileName, "case.csv");
-    for (const ReaderCase& c : READER_CASES) {
-        SCOPED_TRACE(c.label);
-        WriteFile("case.csv", c.bytes);
-        FillTable(UNTOUCHED);
-        SetNames(OLD_SUIT, OLD_TEXTURE);
-        EXPECT_EQ(ReadDefinitionFile(), 0);
-        int32_t expected[SECTION_COUNT][ENTRY_COUNT][VALUE_COUNT];
-        for (auto& section : expected)
-            for (auto& entry : section)
-                for (int32_t& cell : entry) cell = UNTOUCHED;
-        for (const Cell& cell : c.changed) expected[cell.section][cell.entry][cell.value] = cell.expected;
-        for (int section = 0; section < SECTION_COUNT; section++)
-            for (int entry = 0; entry < ENTRY_COUNT; entry++)
-                for (int value = 0; value < VALUE_COUNT; value++)
-                    if (DefinitionTable[section][entry][value] != expected[section][entry][value])
-                        TestFail(__FILE__, __LINE__,
-                                 "cell " + std::to_string(section) + "/" + std::to_string(entry) + "/" +
-                                     std::to_string(value) + " is " + std::to_string(DefinitionTable[section][entry][value]) +
-                                     ", want " + std::to_string(expected[section][entry][value]));
-        EXPECT_TRUE(std::string(SuitName) == (c.suitName ? c.suitName : OLD_SUIT));
-        EXPECT_TRUE(std::string(TextureName) == (c.textureName ? c.textureName : OLD_TEXTURE));
-    }
+    WriteFile("case.csv", c.bytes);
+    FillTable(UNTOUCHED);
+    SetNames(OLD_SUIT, OLD_TEXTURE);
+    EXPECT_EQ(ReadDefinitionFile(), 0);
+    int32_t expected[SECTION_COUNT][ENTRY_COUNT][VALUE_COUNT];
+    for (auto& section : expected)
+        for (auto& entry : section)
+            for (int32_t& cell : entry) cell = UNTOUCHED;
+    for (const Cell& cell : c.changed) expected[cell.section][cell.entry][cell.value] = cell.expected;
+    for (int section = 0; section < SECTION_COUNT; section++)
+        for (int entry = 0; entry < ENTRY_COUNT; entry++)
+            for (int value = 0; value < VALUE_COUNT; value++)
+                EXPECT_EQ(DefinitionTable[section][entry][value], expected[section][entry][value])
+                    << "cell " << section << "/" << entry << "/" << value;
+    EXPECT_EQ(std::string(SuitName), c.suitName ? c.suitName : OLD_SUIT);
+    EXPECT_EQ(std::string(TextureName), c.textureName ? c.textureName : OLD_TEXTURE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, Reader, testing::ValuesIn(READER_CASES));
 
 TEST(DefinitionFile, NoLineFeedInANameFromAnyLine) {
     EnterTestDir("definition_name_line_feed");
@@ -469,9 +471,14 @@ TEST(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
     const uint32_t red = 0xFF0000;
     std::string dir = FreshDir("definition_missing_at_start");
     WriteBlankTexture(dir);
-    ReplayResult run = RunReplay(dir, "1100 shot waiting.png\n1300 keydown 28\n1350 keyup 28\n"
-                                      "1500 shot after.png\n1600 keydown 1\n");
-    EXPECT_EQ(run.status, 0);
+    Script answered;
+    answered.At(0, "shot waiting.png");
+    answered.Wait(200);
+    TapKey(answered, KEY_ENTER);
+    answered.At(150, "shot after.png");
+    answered.Wait(100);
+    Quit(answered);
+    EXPECT_EQ(RunReplay(dir, answered.text).status, 0);
     Shot waiting = LoadedShot(dir, "waiting.png"), after = LoadedShot(dir, "after.png");
     EXPECT_TRUE(CountColour(waiting, 112, 115, 320, 125, red) > 100);
     EXPECT_EQ(CountColour(waiting, 0, 0, 320, 240, red), CountColour(waiting, 112, 115, 320, 125, red));
@@ -481,7 +488,10 @@ TEST(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
     std::string present = FreshDir("definition_present_at_start");
     WriteBlankTexture(present);
     WriteFile(present + "/DEFAULT.csv", EmptyDefinition);
-    run = RunReplay(present, "1100 shot menu.png\n1200 keydown 1\n");
-    EXPECT_EQ(run.status, 0);
+    Script menu;
+    menu.At(0, "shot menu.png");
+    menu.Wait(100);
+    Quit(menu);
+    EXPECT_EQ(RunReplay(present, menu.text).status, 0);
     EXPECT_EQ(CountColour(LoadedShot(present, "menu.png"), 112, 115, 320, 125, red), 0);
 }

@@ -8,13 +8,11 @@
 #include "editor.h"
 #include "image_file.h"
 #include "replay_harness.h"
+#include "script_builder.h"
 
 static const char SampleFolder[] = PROJECT_SOURCE_DIR "/sample/";
 enum { SHEET_LIMIT = 256, GREEN = 0x00FF00, WRITTEN_LINES = 67 };
 
-// Main menu item rows, at x 10-100.
-static const char EnterBones[] = "1200 move 50 85\n1250 press left\n1300 release left\n";
-static const char PickSave[] = "1100 move 50 105\n1150 press left\n1200 release left\n";
 
 static bool IsRed(uint32_t pixel) {
     return (pixel >> 16) > 200 && (pixel >> 8 & 0xFF) < 60 && (pixel & 0xFF) < 60;
@@ -33,8 +31,11 @@ static int CountPixels(const Shot& shot, int left, int top, int width, int heigh
 TEST(Sample, SampleLoadsWithoutAFailureDisplay) {
     std::string dir = MakeTestDir("sample_load");
     CopySample(dir);
-    ReplayResult run = RunReplay(dir, "1100 shot menu.png\n1200 keydown 1\n");
-    EXPECT_EQ(run.status, 0);
+    Script script;
+    script.At(0, "shot menu.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot menu;
     EXPECT_TRUE(LoadShot(dir + "/menu.png", menu));
     if (menu.width != 320) return;
@@ -50,8 +51,11 @@ TEST(Sample, SaveOfTheUnchangedSampleIsByteIdentical) {
     std::string path = dir + "/DEFAULT.csv";
     struct utimbuf long_ago = {1, 1};
     EXPECT_EQ(utime(path.c_str(), &long_ago), 0);
-    ReplayResult run = RunReplay(dir, std::string(PickSave) + "1400 byte 13\n1700 keydown 1\n");
-    EXPECT_EQ(run.status, 0);
+    Script script;
+    OpenMenuItem(script, MENU_SAVE);
+    EndLine(script, BYTE_ENTER);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     struct stat written;
     EXPECT_EQ(stat(path.c_str(), &written), 0);
     EXPECT_TRUE(written.st_mtime > 1);
@@ -108,9 +112,9 @@ static const PoseArea PoseAreas[POSE_COUNT] = {
     {0, 60, 179, 60, 60}, {0, 120, 179, 60, 60}, {0, 180, 179, 60, 60},
     {0, 0, 0, 60, 59}, {0, 60, 0, 60, 59}, {0, 120, 0, 60, 59},
 };
-// The walking box changes pose every ten passes, one pass a frame from t=1300.
-static const char* const WalkShots[4] = {"1375 shot walk1.png\n", "1541 shot walk2.png\n",
-                                         "1708 shot walk3.png\n", "1875 shot walk4.png\n"};
+// The walking box changes pose every ten passes of a frame each: shots 75 ms after the
+// screen opens, then every 166 or 167 ms, catch one pose each.
+static const int WalkShotDelays[4] = {75, 166, 167, 167};
 
 // Neither the screen's black, the boxes' white, the ground's blue nor the yellow marks.
 static bool IsSuit(uint32_t pixel) {
@@ -137,10 +141,15 @@ static int TopSuitRow(const Shot& shot, const PoseArea& area) {
 TEST(Sample, BonesScreenDrawsTheSampleInEveryPose) {
     std::string dir = MakeTestDir("sample_poses");
     CopySample(dir);
-    std::string script = EnterBones;
-    for (const char* shot : WalkShots) script += shot;
-    ReplayResult run = RunReplay(dir, script + "2000 keydown 1\n");
-    EXPECT_EQ(run.status, 0);
+    Script script;
+    script.Wait(100);
+    MoveTo(script, 50, RowY(MENU_BONES));
+    script.At(50, "press left");
+    script.At(50, "release left");
+    for (int walk = 0; walk < 4; walk++) script.At(WalkShotDelays[walk], "shot walk" + std::to_string(walk + 1) + ".png");
+    script.Wait(125);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot shots[4];
     for (int i = 0; i < 4; i++) {
         EXPECT_TRUE(LoadShot(dir + "/walk" + std::to_string(i + 1) + ".png", shots[i]));

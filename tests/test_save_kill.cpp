@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include "editor.h"
 #include "replay_harness.h"
+#include "script_builder.h"
 
 enum {
     WRITER_KILLS = 300,
@@ -124,32 +125,27 @@ TEST(SaveKill, KilledWriterLeavesTheOldFileOrTheNew) {
 // SAVE through the menu, then the first option switch toggled on the options screen,
 // again and again. A screen reads the pointer a pass before the buttons, so each
 // press comes well after its move.
+static void QuickClick(Script& script, int x, int y) {
+    MoveTo(script, x, y);
+    script.At(100, "press left");
+    script.At(50, "release left");
+}
+
 static std::string SaveAndToggleScript(void) {
-    std::string script;
-    int t = 1100;
-    auto at = [&](int delay, const std::string& event) {
-        t += delay;
-        script += std::to_string(t) + " " + event + "\n";
-    };
-    auto wait = [&](int delay) { t += delay; };
-    auto click = [&](int x, int y) {
-        at(0, "move " + std::to_string(x) + " " + std::to_string(y));
-        at(100, "press left");
-        at(50, "release left");
-    };
+    Script script;
     for (int save = 0; save < EDITOR_SAVES; save++) {
-        click(20, 105); // ＳＡＶＥ
-        at(150, "byte 13");
-        wait(100);
-        click(20, 75); // その他
-        wait(150);
-        click(20, 35); // its first row
-        at(150, "press right");
-        at(50, "release right");
-        wait(100);
+        QuickClick(script, 20, RowY(MENU_SAVE));
+        script.At(150, "byte " + std::to_string(BYTE_ENTER));
+        script.Wait(100);
+        QuickClick(script, 20, RowY(MENU_OPTIONS));
+        script.Wait(150);
+        QuickClick(script, 20, RowY(0)); // its first row
+        script.At(150, "press right");
+        script.At(50, "release right");
+        script.Wait(100);
     }
-    at(0, "keydown 1");
-    return script;
+    Quit(script);
+    return script.text;
 }
 
 static pid_t StartRunner(const std::string& dir) {
@@ -282,52 +278,59 @@ static int RunInPlace(Place place, const std::string& dir) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(SaveKill, FailedSaveLeavesTheOldFileAndTheEditorRunning) {
-    struct Case {
-        const char* label;
-        const char* folder;
-        Place place;
-        const char* listing;
-    };
-    static const Case cases[] = {
-        {"file size limit", "save_fails_size_limit", SIZE_LIMITED, "DEFAULT.bmp\nDEFAULT.csv\n"},
-        {"read-only place", "save_fails_read_only", READ_ONLY, "DEFAULT.bmp\nDEFAULT.csv\n"},
-        {"full place", "save_fails_full", FULL, "DEFAULT.bmp\nDEFAULT.csv\nfiller\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string dir = MakeTestDir(c.folder);
-        std::filesystem::create_directories(dir + "/seed");
-        std::filesystem::create_directories(dir + "/place");
-        std::string home = std::filesystem::current_path();
-        EXPECT_TRUE(chdir((dir + "/seed").c_str()) == 0);
-        FillDefinition(0);
-        std::string old = Written(Target);
-        EXPECT_TRUE(chdir(home.c_str()) == 0);
-        EXPECT_TRUE(old.size() > SIZE_LIMIT);
-        WriteBmp24(dir + "/seed/" + Texture, 4, 4, std::vector<uint32_t>(16, 0x00FF00));
-        // SAVE, then the options screen, then a shot of the menu taken outside the place
-        WriteFile(dir + "/script.txt", "1100 move 20 105\n1110 press left\n1160 release left\n1300 byte 13\n"
-                                       "1500 move 20 75\n1510 press left\n1560 release left\n"
-                                       "1700 press right\n1750 release right\n1900 shot " +
-                                           dir + "/menu.png\n2000 keydown 1\n");
-        int result = RunInPlace(c.place, dir);
-        if (result == NO_NAMESPACE) {
-            printf("%s: left out, no private mount allowed here\n", c.label);
-            continue;
-        }
-        EXPECT_EQ(result, 0);
-        EXPECT_TRUE(ReadFile(dir + "/status.txt") == "0");
-        EXPECT_TRUE(ReadFile(dir + "/after.csv") == old);
-        EXPECT_TRUE(ReadFile(dir + "/listing.txt") == c.listing);
-        // under the size limit the shot too may be refused; elsewhere it shows the menu
-        Shot menu;
-        if (c.place != SIZE_LIMITED) {
-            EXPECT_TRUE(LoadShot(dir + "/menu.png", menu));
-            int blue = 0;
-            for (int y = 10; y < 20 && menu.width == 320; y++)
-                for (int x = 10; x < 40; x++) blue += menu.At(x, y) == Blue;
-            EXPECT_TRUE(blue > 0);
-        }
-    }
+struct FailingPlace {
+    const char* label;
+    const char* folder;
+    Place place;
+    const char* listing;
+};
+
+static void PrintTo(const FailingPlace& c, std::ostream* out) { *out << c.label; }
+
+class FailedSave : public testing::TestWithParam<FailingPlace> {};
+
+TEST_P(FailedSave, LeavesTheOldFileAndTheEditorRunning) {
+    const FailingPlace& c = GetParam();
+    std::string dir = MakeTestDir(c.folder);
+    std::filesystem::create_directories(dir + "/seed");
+    std::filesystem::create_directories(dir + "/place");
+    std::string home = std::filesystem::current_path();
+    EXPECT_TRUE(chdir((dir + "/seed").c_str()) == 0);
+    FillDefinition(0);
+    std::string old = Written(Target);
+    EXPECT_TRUE(chdir(home.c_str()) == 0);
+    EXPECT_TRUE(old.size() > SIZE_LIMIT);
+    WriteBmp24(dir + "/seed/" + Texture, 4, 4, std::vector<uint32_t>(16, 0x00FF00));
+    // SAVE, then the options screen, then a shot of the menu taken outside the place
+    Script script;
+    QuickClick(script, 20, RowY(MENU_SAVE));
+    script.At(140, "byte " + std::to_string(BYTE_ENTER));
+    script.Wait(200);
+    QuickClick(script, 20, RowY(MENU_OPTIONS));
+    script.At(140, "press right");
+    script.At(50, "release right");
+    script.At(150, "shot " + dir + "/menu.png");
+    script.Wait(100);
+    Quit(script);
+    WriteFile(dir + "/script.txt", script.text);
+    int result = RunInPlace(c.place, dir);
+    if (result == NO_NAMESPACE) GTEST_SKIP() << "no private mount allowed here";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ReadFile(dir + "/status.txt") == "0");
+    EXPECT_TRUE(ReadFile(dir + "/after.csv") == old);
+    EXPECT_EQ(ReadFile(dir + "/listing.txt"), c.listing);
+    // under the size limit the shot too may be refused; elsewhere it shows the menu
+    if (c.place == SIZE_LIMITED) return;
+    Shot menu;
+    ASSERT_TRUE(LoadShot(dir + "/menu.png", menu));
+    ASSERT_EQ(menu.width, 320);
+    int blue = 0;
+    for (int y = 10; y < 20; y++)
+        for (int x = 10; x < 40; x++) blue += menu.At(x, y) == Blue;
+    EXPECT_TRUE(blue > 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, FailedSave, testing::Values(
+    FailingPlace{"file size limit", "save_fails_size_limit", SIZE_LIMITED, "DEFAULT.bmp\nDEFAULT.csv\n"},
+    FailingPlace{"read-only place", "save_fails_read_only", READ_ONLY, "DEFAULT.bmp\nDEFAULT.csv\n"},
+    FailingPlace{"full place", "save_fails_full", FULL, "DEFAULT.bmp\nDEFAULT.csv\nfiller\n"}));
