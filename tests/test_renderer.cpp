@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include "image_file.h"
 #include "platform.h"
 #include "renderer.h"
@@ -24,12 +25,8 @@ static const double DEGREES_90 = 90 * 0.017453292522222223;
 
 // A clean back screen as draw target, no blending, the given colour format.
 static void Fresh(ColourFormat format) {
-    static bool started = false;
-    if (!started) {
-        EXPECT_EQ(SysStartup(), 0);
-        FixtureDir = MakeTestDir("renderer");
-        started = true;
-    }
+    StartEditorInProcess();
+    if (FixtureDir.empty()) FixtureDir = MakeTestDir("renderer");
     RendererSetColourFormat(format);
     GfxSetBlending(0, 0);
     GfxSelectTarget(GFX_BACK_SCREEN);
@@ -537,7 +534,9 @@ TEST(Renderer, GlyphLandsInsideItsCell) {
         EXPECT_TRUE(pixel.first >= 40 && pixel.first < 51 && pixel.second >= 50 && pixel.second < 60);
     PixelSet clipped = TextPixels(-3, -4, "A");
     for (const auto& pixel : a)
-        if (pixel.first - 43 >= 0 && pixel.second - 54 >= 0) EXPECT_TRUE(clipped.count({pixel.first - 43, pixel.second - 54}));
+        if (pixel.first - 43 >= 0 && pixel.second - 54 >= 0) {
+            EXPECT_TRUE(clipped.count({pixel.first - 43, pixel.second - 54}));
+        }
     EXPECT_TRUE(TextPixels(INT_MAX, INT_MIN, "AAAA").empty());
 }
 

@@ -6,20 +6,17 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
 #include "platform.h"
 #include "replay.h"
 #include "replay_harness.h"
+#include "script_builder.h"
 
 static void Load(const std::string& script, uint32_t clockStartMs = 0) {
     std::string error;
     EXPECT_TRUE(ReplayLoadScript(script, &error));
     ReplaySetClockStart(clockStartMs);
     ReplaySetVBlankAvailable(true);
-}
-
-static void StartOnce(void) {
-    static const bool started = SysStartup() == 0;
-    EXPECT_TRUE(started);
 }
 
 static int KeyHeld(int code) {
@@ -31,42 +28,46 @@ static int KeyHeld(int code) {
 static int RestoreCount;
 static void CountRestore(void) { RestoreCount++; }
 
-TEST(ReplayScript, BrokenLinesAreRefusedWithTheirNumber) {
-    struct Case {
-        const char* label;
-        const char* script;
-        int line;
-    };
-    static const Case cases[] = {
-        {"unknown verb", "# a replay\n\n100 jump\n", 3},
-        {"no time", "move 1 2\n", 1},
-        {"negative time", "-5 move 1 2\n", 1},
-        {"time glued to the verb", "100move 1 2\n", 1},
-        {"time beyond the clock", "1234567890123 close\n", 1},
-        {"no verb", "100 close\n100\n", 2},
-        {"move with one number", "100 move 1\n", 1},
-        {"move with a word", "100 move 1 x\n", 1},
-        {"move past 32 bits", "100 move 2147483648 0\n", 1},
-        {"middle button", "100 press middle\n", 1},
-        {"key 256", "100 keydown 256\n", 1},
-        {"key -1", "100 keyup -1\n", 1},
-        {"byte 256", "100 byte 256\n", 1},
-        {"byte with two values", "100 byte 1 2\n", 1},
-        {"shot without a file", "100 shot\n", 1},
-        {"close with an argument", "100 close now\n", 1},
-        {"text glued to its verb", "100 text\tabc\n", 1},
-        {"text not UTF-8", "100 text \xFF\n", 1},
-        {"text outside Shift-JIS", "100 text \xF0\x9F\x98\x80\n", 1},
-        {"time going back", "200 move 0 0\n200 move 1 1\n199 close\n", 3},
-        {"CR LF line ends", "100 close\r\n\r\n100 jump\r\n", 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string error;
-        EXPECT_TRUE(!ReplayLoadScript(c.script, &error));
-        EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u);
-    }
+// The script text itself is what these cases try, so they are written out.
+struct BrokenLine {
+    const char* label;
+    const char* script;
+    int line;
+};
+
+static void PrintTo(const BrokenLine& c, std::ostream* out) { *out << c.label; }
+
+class BrokenLines : public testing::TestWithParam<BrokenLine> {};
+
+TEST_P(BrokenLines, AreRefusedWithTheirNumber) {
+    const BrokenLine& c = GetParam();
+    std::string error;
+    EXPECT_FALSE(ReplayLoadScript(c.script, &error));
+    EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << error;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, BrokenLines, testing::Values(
+    BrokenLine{"unknown verb", "# a replay\n\n100 jump\n", 3},
+    BrokenLine{"no time", "move 1 2\n", 1},
+    BrokenLine{"negative time", "-5 move 1 2\n", 1},
+    BrokenLine{"time glued to the verb", "100move 1 2\n", 1},
+    BrokenLine{"time beyond the clock", "1234567890123 close\n", 1},
+    BrokenLine{"no verb", "100 close\n100\n", 2},
+    BrokenLine{"move with one number", "100 move 1\n", 1},
+    BrokenLine{"move with a word", "100 move 1 x\n", 1},
+    BrokenLine{"move past 32 bits", "100 move 2147483648 0\n", 1},
+    BrokenLine{"middle button", "100 press middle\n", 1},
+    BrokenLine{"key 256", "100 keydown 256\n", 1},
+    BrokenLine{"key -1", "100 keyup -1\n", 1},
+    BrokenLine{"byte 256", "100 byte 256\n", 1},
+    BrokenLine{"byte with two values", "100 byte 1 2\n", 1},
+    BrokenLine{"shot without a file", "100 shot\n", 1},
+    BrokenLine{"close with an argument", "100 close now\n", 1},
+    BrokenLine{"text glued to its verb", "100 text\tabc\n", 1},
+    BrokenLine{"text not UTF-8", "100 text \xFF\n", 1},
+    BrokenLine{"text outside Shift-JIS", "100 text \xF0\x9F\x98\x80\n", 1},
+    BrokenLine{"time going back", "200 move 0 0\n200 move 1 1\n199 close\n", 3},
+    BrokenLine{"CR LF line ends", "100 close\r\n\r\n100 jump\r\n", 3}));
 
 TEST(ReplayScript, CommentsBlankLinesAndLineEndsAreAccepted) {
     Load("\xEF\xBB\xBF# starts with a byte-order mark\r\n"
@@ -123,7 +124,7 @@ TEST(ReplayScript, EventsApplyAsTheClockReachesThem) {
 
 TEST(ReplayScript, SleepsAndPresentsMoveTheClock) {
     Load("");
-    StartOnce();
+    StartEditorInProcess();
     GfxSetVBlankWait(1);
     EXPECT_EQ(SysTimeUs(), 0u);
     // with vertical-blank wait: to the next 1/60 s tick, strictly after now
@@ -173,7 +174,7 @@ TEST(ReplayScript, WaitAnyInputWantsEverythingReleasedThenAPress) {
 TEST(ReplayScript, InactiveWindowHoldsThePumpUntilActivated) {
     Load("100 deactivate\n300 activate\n400 deactivate\n500 activate\n600 deactivate\n610 activate\n"
          "700 close\n");
-    StartOnce();
+    StartEditorInProcess();
     GfxSetRestoreHandler(CountRestore);
     RestoreCount = 0;
     SysSleep(150);
@@ -243,7 +244,7 @@ TEST(ReplayScript, RunnerGivesUpOnAnEditorThatNeverReturns) {
 TEST(ReplayScript, ShotShowsTheVisibleScreen) {
     std::string dir = MakeTestDir("replay_shot");
     Load("10 shot " + dir + "/drawn.png\n20 shot " + dir + "/presented.png\n");
-    StartOnce();
+    StartEditorInProcess();
     int white = GfxMakeColour(255, 255, 255);
     GfxSetVBlankWait(0);
     GfxSelectTarget(GFX_BACK_SCREEN);
@@ -267,59 +268,70 @@ TEST(ReplayScript, ShotShowsTheVisibleScreen) {
     EXPECT_EQ(presented.At(25, 5), 0u);
 }
 
-TEST(ReplayScript, RunnerRefusesBrokenScriptsAndBadArgumentsBeforeRunning) {
-    struct Case {
-        const char* label;
-        const char* options;
-        const char* script;
-        const char* said;
-    };
-    static const Case cases[] = {
-        {"broken line", "", "1100 shot early.png\n1200 jump\n", "line 2: "},
-        {"time going back", "", "1100 shot early.png\n1000 keydown 1\n", "line 2: "},
-        {"clock start missing", "--clock-start", "1100 shot early.png\n", "usage"},
-        {"clock start past 32 bits", "--clock-start 4294967296", "1100 shot early.png\n", "usage"},
-        {"clock start negative", "--clock-start -1", "1100 shot early.png\n", "usage"},
-        {"unknown option", "--fast", "1100 shot early.png\n", "usage"},
-        {"two scripts", "other.txt", "1100 shot early.png\n", "usage"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string dir = DefinitionDir("replay_refused");
-        ReplayResult run = RunReplay(dir, c.script, c.options);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(run.errorText.find(c.said) != std::string::npos);
-        EXPECT_TRUE(!FileExists(dir + "/early.png"));
-    }
+struct Refusal {
+    const char* label;
+    const char* options;
+    const char* script;
+    const char* said;
+};
+
+static void PrintTo(const Refusal& c, std::ostream* out) { *out << c.label; }
+
+class RunnerRefuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RunnerRefuses, BrokenScriptsAndBadArgumentsBeforeRunning) {
+    const Refusal& c = GetParam();
+    std::string dir = DefinitionDir("replay_refused");
+    ReplayResult run = RunReplay(dir, c.script, c.options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.errorText.find(c.said) != std::string::npos) << run.errorText;
+    EXPECT_FALSE(FileExists(dir + "/early.png"));
 }
 
-TEST(ReplayScript, RunnerExitsWithTheEditorResult) {
-    struct Case {
-        const char* label;
-        const char* options;
-        const char* script;
-    };
-    static const Case cases[] = {
-        {"Escape", "", "1100 shot menu.png\n1200 keydown 1\n"},
-        {"Escape, no vertical blank", "--no-vblank", "1100 shot menu.png\n1200 keydown 1\n"},
-        {"clock wrapping", "--no-vblank --clock-start 4294967000", "1100 shot menu.png\n1200 keydown 1\n"},
-        {"window closed", "", "1100 shot menu.png\n1200 close\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string dir = DefinitionDir("replay_result");
-        ReplayResult run = RunReplay(dir, c.script, c.options);
-        EXPECT_EQ(run.status, 0);
-        Shot shot;
-        EXPECT_TRUE(LoadShot(dir + "/menu.png", shot));
-        EXPECT_EQ(shot.width, 320);
-        EXPECT_EQ(shot.height, 240);
-    }
+INSTANTIATE_TEST_SUITE_P(Runs, RunnerRefuses, testing::Values(
+    Refusal{"broken line", "", "1100 shot early.png\n1200 jump\n", "line 2: "},
+    Refusal{"time going back", "", "1100 shot early.png\n1000 keydown 1\n", "line 2: "},
+    Refusal{"clock start missing", "--clock-start", "1100 shot early.png\n", "usage"},
+    Refusal{"clock start past 32 bits", "--clock-start 4294967296", "1100 shot early.png\n", "usage"},
+    Refusal{"clock start negative", "--clock-start -1", "1100 shot early.png\n", "usage"},
+    Refusal{"unknown option", "--fast", "1100 shot early.png\n", "usage"},
+    Refusal{"two scripts", "other.txt", "1100 shot early.png\n", "usage"}));
+
+struct Ending {
+    const char* label;
+    const char* options;
+    const char* lastEvent;
+};
+
+static void PrintTo(const Ending& c, std::ostream* out) { *out << c.label; }
+
+class RunnerExits : public testing::TestWithParam<Ending> {};
+
+TEST_P(RunnerExits, WithTheEditorResult) {
+    const Ending& c = GetParam();
+    std::string dir = DefinitionDir("replay_result");
+    Script script;
+    script.At(0, "shot menu.png");
+    script.At(100, c.lastEvent);
+    EXPECT_EQ(RunReplay(dir, script.text, c.options).status, 0);
+    Shot shot;
+    EXPECT_TRUE(LoadShot(dir + "/menu.png", shot));
+    EXPECT_EQ(shot.width, 320);
+    EXPECT_EQ(shot.height, 240);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, RunnerExits, testing::Values(
+    Ending{"Escape", "", "keydown 1"},
+    Ending{"Escape, no vertical blank", "--no-vblank", "keydown 1"},
+    Ending{"clock wrapping", "--no-vblank --clock-start 4294967000", "keydown 1"},
+    Ending{"window closed", "", "close"}));
 
 TEST(ReplayScript, RunnerClosingTheWindowItselfExits3) {
     std::string dir = DefinitionDir("replay_auto_close");
-    ReplayResult run = RunReplay(dir, "# nothing ends the editor\n1200 move 5 5\n");
+    Script script; // nothing ends the editor
+    script.Wait(100);
+    MoveTo(script, 5, 5);
+    ReplayResult run = RunReplay(dir, script.text);
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(run.errorText.find("closed the window") != std::string::npos);
 }
@@ -330,7 +342,10 @@ TEST(ReplayScript, RunnerClosingTheWindowItselfExits3) {
 TEST(ReplayScript, EditorResultMinus1Exits255) {
     enum { NO_NAMESPACE = 126, EXEC_FAILED = 127 };
     std::string dir = DefinitionDir("replay_no_start");
-    WriteFile(dir + "/script.txt", "1200 keydown 1\n");
+    Script script;
+    script.Wait(100);
+    Quit(script);
+    WriteFile(dir + "/script.txt", script.text);
     fflush(stdout);
     fflush(stderr);
     pid_t child = fork();
@@ -347,9 +362,6 @@ TEST(ReplayScript, EditorResultMinus1Exits255) {
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == NO_NAMESPACE) {
-        printf("editor_result_minus_1_exits_255: left out, no mount namespace allowed\n");
-        return;
-    }
+    if (WEXITSTATUS(status) == NO_NAMESPACE) GTEST_SKIP() << "no mount namespace allowed here";
     EXPECT_EQ(WEXITSTATUS(status), 255);
 }

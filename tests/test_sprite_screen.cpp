@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
+
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -107,11 +108,6 @@ static void SaveAndQuit(Script& s) {
     SaveKeepingTheNameAndQuit(s);
 }
 
-static std::string Quit(Script& s) {
-    Event(s, 200, "keydown 1");
-    return s.text;
-}
-
 // ---- what the run left --------------------------------------------------------
 
 // The six values of a sprite line of the saved file; false when the line is missing.
@@ -146,12 +142,7 @@ static bool Whitish(uint32_t pixel) {
 
 // The read-out "(%d,%d)" as the renderer draws it over the list panel, compared pixel for pixel.
 static bool ShowsReadout(const Shot& shot, int x, int y) {
-    static bool started;
-    if (!started) {
-        started = SysStartup() == 0;
-        GfxSetTextSize(10);
-        MakeColours();
-    }
+    StartEditorInProcess();
     GfxSelectTarget(GFX_BACK_SCREEN);
     GfxRect(256, 0, 320, 10, ImageTable[COLOUR_NEAR_BLACK], 1);
     GfxPrintAt(260, 0, ImageTable[COLOUR_WHITE], "(%d,%d)", x, y);
@@ -291,8 +282,7 @@ TEST(SpriteScreen, TheBottomRowScrollsTo16AndTheOffsetOutlastsTheVisit) {
         EXPECT_EQ(CountColour(shot, BLOCK_LEFT, BLOCK_LEFT - 16, BLOCK_LEFT + BLOCK_SIZE, BLOCK_LEFT - 16 + BLOCK_SIZE, CYAN),
                  BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
     }
-    SCOPED_TRACE("readout.png");
-    EXPECT_TRUE(ShowsReadout(LoadedShot(dir, "readout.png"), 100, 116));
+    EXPECT_TRUE(ShowsReadout(LoadedShot(dir, "readout.png"), 100, 116)) << "readout.png";
 }
 
 // ---- the stages' pictures -----------------------------------------------------
@@ -374,8 +364,7 @@ TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
         EXPECT_TRUE(shot.At(39, 39) != RED); // both sides there end on the end point, which lines leave out
         if (top) outlined++;
     }
-    SCOPED_TRACE("stage 3 blinks");
-    EXPECT_TRUE(outlined > 0 && outlined < BLINK_SHOTS);
+    EXPECT_TRUE(outlined > 0 && outlined < BLINK_SHOTS) << "stage 3 blinks";
 
     int crossed = 0;
     for (int i = 0; i < BLINK_SHOTS; i++) {
@@ -394,11 +383,9 @@ TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
         EXPECT_TRUE(shot.At(200, 200) != YELLOW);
         if (cross) crossed++;
     }
-    SCOPED_TRACE("stage 4 blinks");
-    EXPECT_TRUE(crossed > 0 && crossed < BLINK_SHOTS);
+    EXPECT_TRUE(crossed > 0 && crossed < BLINK_SHOTS) << "stage 4 blinks";
 
-    SCOPED_TRACE("stage 4 of another slot");
-    Shot other = LoadedShot(dir, "stage4_other.png");
+    Shot other = LoadedShot(dir, "stage4_other.png"); // stage 4 of another slot
     EXPECT_TRUE(CountColour(other, 10, 20, 256, 30, RED) > 0);
     EXPECT_EQ(CountColour(other, 0, 30, 256, 60, YELLOW), 0);
 }
@@ -407,70 +394,78 @@ TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
 
 // EXIT and the right button leave only in stages 1 and 2, changing nothing;
 // in stages 3 and 4 they are ignored and the slot is completed.
-TEST(SpriteScreen, ExitAndTheRightButtonLeaveOnlyBeforeTheDrag) {
-    struct Case {
-        const char* label;
-        void (*act)(Script&);
-        int32_t expected[VALUE_COUNT];
-    } cases[] = {
-        {"EXIT in stage 1", [](Script& s) { PressAndRelease(s, 270, 235); }, {60, 60, 30, 20, 5, 5}},
-        {"right button in stage 1", [](Script& s) { RightClick(s); }, {60, 60, 30, 20, 5, 5}},
-        {"EXIT in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 300, 235); }, {60, 60, 30, 20, 5, 5}},
-        {"right button in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); RightClick(s); }, {60, 60, 30, 20, 5, 5}},
-        {"EXIT and right button in stage 3",
-         [](Script& s) {
-             PressAndRelease(s, 270, 35);
-             Press(s, 10, 10);
-             Event(s, 100, "move 300 235");
-             Event(s, 100, "press right");
-             Event(s, 100, "release right");
-             Event(s, 100, "release left");
-             RightClick(s);
-             PressAndRelease(s, 130, 140);
-             RightClick(s); // the next run's stage 1
-         },
-         {10, 10, 246, 226, 2, 12}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string dir = SpriteDir("leaving");
-        Script s;
-        OpenSprites(s);
-        c.act(s);
-        Event(s, 300, "shot after.png");
-        SaveKeepingTheNameAndQuit(s);
-        EXPECT_EQ(RunReplay(dir, s.text).status, 0);
-        CheckSavedSprite(dir, 0, c.expected);
-        Shot after = LoadedShot(dir, "after.png");
-        EXPECT_TRUE(CountColour(after, 10, 10, 40, 20, BLUE) > 0);       // MENU
-        EXPECT_EQ(CountColour(after, 260, 230, 290, 240, RED), 0); // no EXIT
-    }
+struct Leaving {
+    const char* label;
+    void (*act)(Script&);
+    int32_t expected[VALUE_COUNT];
+};
+
+static void PrintTo(const Leaving& c, std::ostream* out) { *out << c.label; }
+
+class WaysOut : public testing::TestWithParam<Leaving> {};
+
+TEST_P(WaysOut, LeaveOnlyBeforeTheDrag) {
+    const Leaving& c = GetParam();
+    std::string dir = SpriteDir("leaving");
+    Script s;
+    OpenSprites(s);
+    c.act(s);
+    Event(s, 300, "shot after.png");
+    SaveKeepingTheNameAndQuit(s);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
+    CheckSavedSprite(dir, 0, c.expected);
+    Shot after = LoadedShot(dir, "after.png");
+    EXPECT_TRUE(CountColour(after, 10, 10, 40, 20, BLUE) > 0); // MENU
+    EXPECT_EQ(CountColour(after, 260, 230, 290, 240, RED), 0); // no EXIT
 }
 
+INSTANTIATE_TEST_SUITE_P(ExitAndTheRightButton, WaysOut, testing::Values(
+    Leaving{"EXIT in stage 1", [](Script& s) { PressAndRelease(s, 270, 235); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"right button in stage 1", [](Script& s) { RightClick(s); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"EXIT in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 300, 235); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"right button in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); RightClick(s); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"EXIT and right button in stage 3",
+     [](Script& s) {
+         PressAndRelease(s, 270, 35);
+         Press(s, 10, 10);
+         Event(s, 100, "move 300 235");
+         Event(s, 100, "press right");
+         Event(s, 100, "release right");
+         Event(s, 100, "release left");
+         RightClick(s);
+         PressAndRelease(s, 130, 140);
+         RightClick(s); // the next run's stage 1
+     },
+     {10, 10, 246, 226, 2, 12}}));
+
 // Escape ends the program from every stage; only stage 1 waits for the left button first.
-TEST(SpriteScreen, EscapeEndsTheProgramFromEveryStage) {
-    struct Case {
-        const char* label;
-        void (*act)(Script&);
-        int status;
-    } cases[] = {
-        {"stage 1", [](Script& s) { Event(s, 100, "keydown 1"); }, 0},
-        {"stage 1, left held", [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); }, 3},
-        {"stage 1, left released later",
-         [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); Event(s, 2000, "release left"); }, 0},
-        {"stage 2", [](Script& s) { PressAndRelease(s, 270, 35); Event(s, 100, "keydown 1"); }, 0},
-        {"stage 3, left held", [](Script& s) { PressAndRelease(s, 270, 35); Press(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
-        {"stage 4", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::string dir = SpriteDir("escape");
-        Script s;
-        OpenSprites(s);
-        c.act(s);
-        EXPECT_EQ(RunReplay(dir, s.text).status, c.status);
-    }
+struct EscapeCase {
+    const char* label;
+    void (*act)(Script&);
+    int status;
+};
+
+static void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.label; }
+
+class Escape : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(Escape, EndsTheProgramFromEveryStage) {
+    const EscapeCase& c = GetParam();
+    std::string dir = SpriteDir("escape");
+    Script s;
+    OpenSprites(s);
+    c.act(s);
+    EXPECT_EQ(RunReplay(dir, s.text).status, c.status);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, Escape, testing::Values(
+    EscapeCase{"stage 1", [](Script& s) { Event(s, 100, "keydown 1"); }, 0},
+    EscapeCase{"stage 1, left held", [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); }, 3},
+    EscapeCase{"stage 1, left released later",
+     [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); Event(s, 2000, "release left"); }, 0},
+    EscapeCase{"stage 2", [](Script& s) { PressAndRelease(s, 270, 35); Event(s, 100, "keydown 1"); }, 0},
+    EscapeCase{"stage 3, left held", [](Script& s) { PressAndRelease(s, 270, 35); Press(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
+    EscapeCase{"stage 4", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 10, 10); Event(s, 100, "keydown 1"); }, 0}));
 
 // Sprite 19 of the fixture holds the extremes of 32-bit values; drawing it must wrap, not fault.
 TEST(SpriteScreen, ExtremeRectanglesAreDrawnWithoutFault) {
@@ -479,7 +474,9 @@ TEST(SpriteScreen, ExtremeRectanglesAreDrawnWithoutFault) {
     OpenSprites(s);
     Event(s, 100, "move 270 225");
     TakeShot(s, "slot19.png");
-    EXPECT_EQ(RunReplay(dir, Quit(s)).status, 0);
+    s.Wait(200);
+    Quit(s);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     Shot shot = LoadedShot(dir, "slot19.png");
     EXPECT_TRUE(CountColour(shot, 260, 220, 320, 230, YELLOW) > 0);
 }

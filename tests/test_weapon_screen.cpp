@@ -80,12 +80,8 @@ static void CheckSaved(const std::string& dir, const Mount (&expected)[SHOWN_MOU
     for (int mount = 0; mount < SHOWN_MOUNTS; mount++) {
         const Mount& m = expected[mount];
         const int values[VALUES_SAVED] = {m.x, m.y, m.type, m.gun, m.hidden};
-        for (int value = 0; value < VALUES_SAVED; value++) {
-            if (saved[mount][value] != values[value])
-                fprintf(stderr, "%s: mount %d value %d saved %d, want %d\n", TestCaseLabel ? TestCaseLabel : "",
-                        mount, value, saved[mount][value], values[value]);
-            EXPECT_EQ(saved[mount][value], values[value]);
-        }
+        for (int value = 0; value < VALUES_SAVED; value++)
+            EXPECT_EQ(saved[mount][value], values[value]) << "mount " << mount << " value " << value;
     }
 }
 
