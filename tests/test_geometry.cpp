@@ -2,6 +2,7 @@
 #include <stdio.h>
 
 #include <gtest/gtest.h>
+
 #include "editor.h"
 
 static char Label[128];

@@ -385,7 +385,7 @@ TEST(Monkey, MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
         run.seed = (uint64_t)(firstSeed + at);
         std::string name = "monkey-" + std::to_string(run.seed);
         run.dir = MakeTestDir(name);
-        run.relativeDir = "replay-runs/" + name;
+        run.relativeDir = std::filesystem::relative(run.dir).string();
         for (const Fixture& fixture : MakeFixtures(run.seed)) WriteFile(run.dir + "/" + fixture.name, fixture.bytes);
         std::filesystem::create_directory(run.dir + "/" + FolderName);
         run.monkey = MonkeyScript(run.seed, hours);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
@@ -40,7 +41,7 @@ static void PressAnyKey(Script& script) {
 
 static void EditRow(Script& script, int x, int y, const std::string& text) {
     Click(script, x, y);
-    Retype(script, text, 13);
+    Retype(script, text, BYTE_ENTER);
 }
 
 struct RowChange {
@@ -62,63 +63,68 @@ static void SaveRunAndCheck(const std::string& dir, Script& script, const std::v
 // The failure message of a texture that cannot be loaded: red text on a band at y 115.
 static bool ShowsTextureFailure(const Shot& shot) { return AnyPixel(shot, 112, 115, 320, 125, Red); }
 
-TEST(PerformanceScreen, ValueLinesAreStoredAsWrappingDecimals) {
-    struct Case {
-        const char* typed;
-        const char* stored;
-    } cases[] = {
-        {"-7", "-7"},
-        {" 5", "5"},
-        {"+5", "5"},
-        {"12abc", "12"},
-        {"", "0"},
-        {"abc", "0"},
-        {"2147483647", "2147483647"},
-        {"2147483648", "-2147483648"},
-        {"-2147483648", "-2147483648"},
-        {"4294967301", "5"},
-        {"99999999999", "1215752191"},
-    };
-    int caseNumber = 0;
-    for (const Case& c : cases) {
-        int row = FIRST_VALUE_ROW + caseNumber++ % (ROW_COUNT - FIRST_VALUE_ROW);
-        char label[64];
-        snprintf(label, sizeof label, "\"%s\" on row %d", c.typed, row);
-        SCOPED_TRACE(label);
-        std::string dir = PerformanceDir("performance_value_lines", "DEFAULT.bmp");
-        Script script;
-        OpenMenuItem(script, MENU_PERFORMANCE);
-        EditRow(script, 50, RowY(row), c.typed);
-        LeaveWithRightButton(script);
-        SaveRunAndCheck(dir, script, {{row, c.stored}});
-    }
+// Each on one of the value rows 2-6 in turn.
+struct ValueLine {
+    const char* typed;
+    const char* stored;
+    int row;
+};
+
+static void PrintTo(const ValueLine& c, std::ostream* out) { *out << "\"" << c.typed << "\" on row " << c.row; }
+
+class ValueLines : public testing::TestWithParam<ValueLine> {};
+
+TEST_P(ValueLines, AreStoredAsWrappingDecimals) {
+    const ValueLine& c = GetParam();
+    std::string dir = PerformanceDir("performance_value_lines", "DEFAULT.bmp");
+    Script script;
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    EditRow(script, 50, RowY(c.row), c.typed);
+    LeaveWithRightButton(script);
+    SaveRunAndCheck(dir, script, {{c.row, c.stored}});
 }
+
+INSTANTIATE_TEST_SUITE_P(Typed, ValueLines, testing::Values(
+    ValueLine{"-7", "-7", 2},
+    ValueLine{" 5", "5", 3},
+    ValueLine{"+5", "5", 4},
+    ValueLine{"12abc", "12", 5},
+    ValueLine{"", "0", 6},
+    ValueLine{"abc", "0", 2},
+    ValueLine{"2147483647", "2147483647", 3},
+    ValueLine{"2147483648", "-2147483648", 4},
+    ValueLine{"-2147483648", "-2147483648", 5},
+    ValueLine{"4294967301", "5", 6},
+    ValueLine{"99999999999", "1215752191", 2}));
 
 // The row is (y - 30) / 10 truncated toward zero, whatever x is; after a click that hits no
 // row the screen goes on, and a click on row 5 still edits it.
-TEST(PerformanceScreen, AClickEditsTheRowItsYFallsIn) {
-    struct Case {
-        int x, y, row;
-    } cases[] = {
-        {50, 21, SUIT_ROW}, {50, 29, SUIT_ROW}, {50, 39, SUIT_ROW}, {300, 55, 2}, {0, 65, 3},
-        {319, 99, 6},       {50, 20, -1},       {50, 0, -1},        {50, 110, -1}, {200, 180, -1},
-    };
-    for (const Case& c : cases) {
-        char label[64];
-        snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
-        SCOPED_TRACE(label);
-        std::string dir = PerformanceDir("performance_click_rows", "DEFAULT.bmp");
-        Script script;
-        OpenMenuItem(script, MENU_PERFORMANCE);
-        EditRow(script, c.x, c.y, "77");
-        EditRow(script, 200, RowY(5), "88");
-        LeaveWithRightButton(script);
-        std::vector<RowChange> changes;
-        if (c.row >= 0) changes.push_back({c.row, "77"});
-        changes.push_back({5, "88"});
-        SaveRunAndCheck(dir, script, changes);
-    }
+struct RowClick {
+    int x, y, row; // row -1: none
+};
+
+static void PrintTo(const RowClick& c, std::ostream* out) { *out << "click (" << c.x << ", " << c.y << ")"; }
+
+class PerformanceClicks : public testing::TestWithParam<RowClick> {};
+
+TEST_P(PerformanceClicks, EditTheRowTheirYFallsIn) {
+    const RowClick& c = GetParam();
+    std::string dir = PerformanceDir("performance_click_rows", "DEFAULT.bmp");
+    Script script;
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    EditRow(script, c.x, c.y, "77");
+    EditRow(script, 200, RowY(5), "88");
+    LeaveWithRightButton(script);
+    std::vector<RowChange> changes;
+    if (c.row >= 0) changes.push_back({c.row, "77"});
+    changes.push_back({5, "88"});
+    SaveRunAndCheck(dir, script, changes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Points, PerformanceClicks, testing::Values(
+    RowClick{50, 21, SUIT_ROW}, RowClick{50, 29, SUIT_ROW}, RowClick{50, 39, SUIT_ROW}, RowClick{300, 55, 2},
+    RowClick{0, 65, 3}, RowClick{319, 99, 6}, RowClick{50, 20, -1}, RowClick{50, 0, -1}, RowClick{50, 110, -1},
+    RowClick{200, 180, -1}));
 
 TEST(PerformanceScreen, ExitLeavesTheScreen) {
     std::string dir = PerformanceDir("performance_exit_row", "DEFAULT.bmp");
@@ -135,7 +141,7 @@ TEST(PerformanceScreen, EscapeByteLeavesNamesAndValuesAsTheyWere) {
     const int rows[] = {SUIT_ROW, TEXTURE_ROW, 4};
     for (int row : rows) {
         Click(script, 50, RowY(row));
-        Retype(script, "X9", 27);
+        Retype(script, "X9", BYTE_ESCAPE);
     }
     LeaveWithRightButton(script);
     SaveRunAndCheck(dir, script);
@@ -152,39 +158,42 @@ TEST(PerformanceScreen, TheRightButtonWinsOverTheLeft) {
     script.At(0, "press right");
     script.At(100, "release left");
     script.At(0, "release right");
-    Retype(script, "77", 13);
+    Retype(script, "77", BYTE_ENTER);
     SaveRunAndCheck(dir, script);
 }
 
 // The fixture names a texture that isn't there, so every load shows the failure message;
 // the message after the edit proves the texture was loaded again.
-TEST(PerformanceScreen, ATextureEditReloadsTheTextureAlsoWhenCancelled) {
-    struct Case {
-        const char* fileTexture;
-        int endByte;
-        const char* stored;
-    } cases[] = {
-        {"gone.bmp", 27, "gone.bmp"},
-        {"DEFAULT.bmp", 13, "gone.bmp"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.endByte == 27 ? "cancelled" : "accepted");
-        std::string dir = PerformanceDir("performance_texture_reload", c.fileTexture);
-        bool missingAtStart = std::string(c.fileTexture) == "gone.bmp";
-        Script script;
-        if (missingAtStart) PressAnyKey(script);
-        OpenMenuItem(script, MENU_PERFORMANCE);
-        ShotWithPointerAt(script, 50, 45, "before.png");
-        Click(script, 50, 45);
-        Retype(script, c.endByte == 27 ? "zz.bmp" : "gone.bmp", c.endByte);
-        script.At(0, "shot after.png");
-        PressAnyKey(script);
-        LeaveWithRightButton(script);
-        SaveRunAndCheck(dir, script, {{TEXTURE_ROW, c.stored}});
-        EXPECT_TRUE(!ShowsTextureFailure(LoadedShot(dir, "before.png")));
-        EXPECT_TRUE(ShowsTextureFailure(LoadedShot(dir, "after.png")));
-    }
+struct TextureEdit {
+    const char* fileTexture;
+    int endByte;
+    const char* stored;
+};
+
+static void PrintTo(const TextureEdit& c, std::ostream* out) { *out << (c.endByte == BYTE_ESCAPE ? "cancelled" : "accepted"); }
+
+class TextureEdits : public testing::TestWithParam<TextureEdit> {};
+
+TEST_P(TextureEdits, ReloadTheTextureAlsoWhenCancelled) {
+    const TextureEdit& c = GetParam();
+    std::string dir = PerformanceDir("performance_texture_reload", c.fileTexture);
+    bool missingAtStart = std::string(c.fileTexture) == "gone.bmp";
+    Script script;
+    if (missingAtStart) PressAnyKey(script);
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    ShotWithPointerAt(script, 50, 45, "before.png");
+    Click(script, 50, 45);
+    Retype(script, c.endByte == BYTE_ESCAPE ? "zz.bmp" : "gone.bmp", c.endByte);
+    script.At(0, "shot after.png");
+    PressAnyKey(script);
+    LeaveWithRightButton(script);
+    SaveRunAndCheck(dir, script, {{TEXTURE_ROW, c.stored}});
+    EXPECT_FALSE(ShowsTextureFailure(LoadedShot(dir, "before.png")));
+    EXPECT_TRUE(ShowsTextureFailure(LoadedShot(dir, "after.png")));
 }
+
+INSTANTIATE_TEST_SUITE_P(EndBytes, TextureEdits, testing::Values(
+    TextureEdit{"gone.bmp", BYTE_ESCAPE, "gone.bmp"}, TextureEdit{"DEFAULT.bmp", BYTE_ENTER, "gone.bmp"}));
 
 // Escape held and the left button pressed in one pass: the keyboard step clears the run
 // flag, the texture row's action still runs (and fails to load), then the editor ends.

@@ -259,9 +259,9 @@ TEST(ReplayScript, ShotShowsTheVisibleScreen) {
     SysSleep(5);
 
     Shot drawn, presented;
-    EXPECT_TRUE(LoadShot(dir + "/drawn.png", drawn));
-    EXPECT_TRUE(LoadShot(dir + "/presented.png", presented));
-    if (drawn.width != 320 || drawn.height != 240 || presented.width != 320) return;
+    ASSERT_TRUE(LoadShot(dir + "/drawn.png", drawn));
+    ASSERT_TRUE(LoadShot(dir + "/presented.png", presented));
+    ASSERT_TRUE(drawn.width == 320 && drawn.height == 240 && presented.width == 320);
     EXPECT_EQ(drawn.At(5, 5), 0u);
     EXPECT_EQ(drawn.At(25, 5), 0xFFFFFFu);
     EXPECT_EQ(presented.At(5, 5), 0xFFFFFFu);

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
+
 #include "editor.h"
 #include "image_file.h"
 #include "replay_harness.h"
@@ -37,8 +40,8 @@ TEST(Sample, SampleLoadsWithoutAFailureDisplay) {
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot menu;
-    EXPECT_TRUE(LoadShot(dir + "/menu.png", menu));
-    if (menu.width != 320) return;
+    ASSERT_TRUE(LoadShot(dir + "/menu.png", menu));
+    ASSERT_EQ(menu.width, 320);
     // a failure prints its red line at (112, 115) and waits for input
     EXPECT_EQ(CountPixels(menu, 100, 115, 220, 10, IsRed), 0);
     // the suit name, read from the file, stands yellow at (0, 210)
@@ -75,13 +78,12 @@ TEST(Sample, SampleSpritesLieApartInTheTopLeft256) {
     std::string dir = MakeTestDir("sample_sheet");
     CopySample(dir);
     std::string bmp = ReadFile(dir + "/DEFAULT.bmp");
-    EXPECT_TRUE(bmp.size() > 54 && bmp.compare(0, 2, "BM") == 0);
-    if (bmp.size() <= 54) return;
+    ASSERT_TRUE(bmp.size() > 54 && bmp.compare(0, 2, "BM") == 0);
     EXPECT_EQ((int)(unsigned char)bmp[28], 24);
     ImagePixels sheet;
     EXPECT_TRUE(ImageFileLoad((dir + "/DEFAULT.bmp").c_str(), sheet));
 
-    strcpy(DefinitionFileName, "replay-runs/sample_sheet/DEFAULT.csv");
+    strcpy(DefinitionFileName, (std::filesystem::relative(dir) / "DEFAULT.csv").c_str());
     EXPECT_EQ(ReadDefinitionFile(), 0);
     EXPECT_TRUE(strcmp(TextureName, "DEFAULT.bmp") == 0);
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) {
@@ -152,8 +154,8 @@ TEST(Sample, BonesScreenDrawsTheSampleInEveryPose) {
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot shots[4];
     for (int i = 0; i < 4; i++) {
-        EXPECT_TRUE(LoadShot(dir + "/walk" + std::to_string(i + 1) + ".png", shots[i]));
-        if (shots[i].width != 320) return;
+        ASSERT_TRUE(LoadShot(dir + "/walk" + std::to_string(i + 1) + ".png", shots[i]));
+        ASSERT_EQ(shots[i].width, 320);
     }
     static char label[32];
     for (int pose = 0; pose < POSE_COUNT; pose++) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include "editor.h"
 #include "replay_harness.h"
 #include "script_builder.h"

@@ -192,37 +192,43 @@ TEST(TextureAndLineEditor, StartUpWithoutADefinitionFile) {
 
 // The texture failure at start-up, and again when Alt+Enter loads it again after the
 // switch; there the message comes in the colours made for the former screen format.
-TEST(TextureAndLineEditor, ATextureThatCannotBeLoadedShowsItsFailure) {
-    struct Case {
-        const char* label;
-        const char* fileBytes; // nullptr: no such file
-    } cases[] = {{"missing", nullptr}, {"not an image", "BM this is no bitmap"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        Definition d;
-        d.textureName = "broken.bmp";
-        std::string dir = SuitDir("texture_failure", d);
-        if (c.fileBytes) WriteFile(dir + "/broken.bmp", c.fileBytes);
-        Script script;
-        script.At(0, "shot start.png");
-        AnswerMessage(script);
-        script.At(0, "shot menu.png");
-        script.Wait(100);
-        AltEnter(script, KEY_LEFT_ALT, 50);
-        script.At(150, "shot switch.png");
-        AnswerMessage(script);
-        script.At(0, "shot window.png");
-        script.Wait(100);
-        Quit(script);
-        EXPECT_EQ(RunReplay(dir, script.text).status, 0);
-        EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "start.png"), TextureMissing, RED));
-        Shot menu = LoadedShot(dir, "menu.png");
-        EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-        EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
-        EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "switch.png"), TextureMissing, FORMER_FORMAT_RED));
-        EXPECT_TRUE(AnyPixel(LoadedShot(dir, "window.png"), 10, 10, 40, 20, BLUE));
-    }
+struct BrokenTexture {
+    const char* label;
+    const char* fileBytes; // nullptr: no such file
+};
+
+static void PrintTo(const BrokenTexture& c, std::ostream* out) { *out << c.label; }
+
+class TextureFailure : public testing::TestWithParam<BrokenTexture> {};
+
+TEST_P(TextureFailure, ShowsAtStartUpAndAfterTheSwitch) {
+    const BrokenTexture& c = GetParam();
+    Definition d;
+    d.textureName = "broken.bmp";
+    std::string dir = SuitDir("texture_failure", d);
+    if (c.fileBytes) WriteFile(dir + "/broken.bmp", c.fileBytes);
+    Script script;
+    script.At(0, "shot start.png");
+    AnswerMessage(script);
+    script.At(0, "shot menu.png");
+    script.Wait(100);
+    AltEnter(script, KEY_LEFT_ALT, 50);
+    script.At(150, "shot switch.png");
+    AnswerMessage(script);
+    script.At(0, "shot window.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "start.png"), TextureMissing, RED));
+    Shot menu = LoadedShot(dir, "menu.png");
+    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
+    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "switch.png"), TextureMissing, FORMER_FORMAT_RED));
+    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "window.png"), 10, 10, 40, 20, BLUE));
 }
+
+INSTANTIATE_TEST_SUITE_P(Textures, TextureFailure, testing::Values(
+    BrokenTexture{"missing", nullptr}, BrokenTexture{"not an image", "BM this is no bitmap"}));
 
 // ---- LOAD ------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -220,27 +221,32 @@ TEST(WeaponScreen, HoldingTheButtonChangesOnce) {
 
 // Both buttons on a type or a flag: the screen leaves at once, so the click after the
 // release is SAVE on the main menu (the held left button lands right of its items).
-TEST(WeaponScreen, BothButtonsLeaveWithNothingChanged) {
+struct Place {
+    int x, y;
+};
+
+static void PrintTo(const Place& place, std::ostream* out) { *out << "both buttons at (" << place.x << ", " << place.y << ")"; }
+
+class BothButtons : public testing::TestWithParam<Place> {};
+
+TEST_P(BothButtons, LeaveWithNothingChanged) {
     const Mount fixture[SHOWN_MOUNTS] = {{0, 0, 3, 0, 0}, {0, 0, 5, 0, 1}, {0, 0, 0, 0, 0},
                                          {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
-    const int places[][2] = {{150, 35}, {250, 45}};
-    for (const int(&place)[2] : places) {
-        snprintf(Label, sizeof Label, "both buttons at (%d, %d)", place[0], place[1]);
-        SCOPED_TRACE(Label);
-        std::string dir = WeaponDir("weapon_both_buttons", fixture);
-        Script script;
-        OpenMenuItem(script, MENU_WEAPONS);
-        MoveTo(script, place[0], place[1]);
-        script.At(100, "press left");
-        script.At(0, "press right");
-        script.At(100, "release left");
-        script.At(0, "release right");
-        script.Wait(100);
-        SaveAndQuit(script);
-        EXPECT_EQ(RunReplay(dir, script.text).status, 0);
-        CheckSaved(dir, fixture);
-    }
+    std::string dir = WeaponDir("weapon_both_buttons", fixture);
+    Script script;
+    OpenMenuItem(script, MENU_WEAPONS);
+    MoveTo(script, GetParam().x, GetParam().y);
+    script.At(100, "press left");
+    script.At(0, "press right");
+    script.At(100, "release left");
+    script.At(0, "release right");
+    script.Wait(100);
+    SaveAndQuit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    CheckSaved(dir, fixture);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnATypeAndAFlag, BothButtons, testing::Values(Place{150, 35}, Place{250, 45}));
 
 // Help and preview follow the pointer's y alone; y 21-29 counts as row 0. Mount 3's
 // extreme point and gun put its cross far off the screen and draw no gun.

@@ -18,12 +18,18 @@ static const char ErrorTextName[] = "stderr.txt";
 static const char OutputTextName[] = "stdout.txt";
 enum { EXEC_FAILED = 127, SIGNAL_STATUS_BASE = 128 };
 
-// The cases of one program run side by side: each case of a table gets its own folder.
+// The cases of one program run side by side, so each gets folders of its own,
+// told apart by the case's number in the program (short, as names must fit NAME_SIZE).
 static std::string CaseFolder(const std::string& name) {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    if (!test || !test->value_param()) return name;
-    std::string caseName = test->name();
-    return name + "-" + caseName.substr(caseName.rfind('/') + 1);
+    const testing::UnitTest* program = testing::UnitTest::GetInstance();
+    const testing::TestInfo* running = program->current_test_info();
+    int number = 0;
+    for (int suite = 0; suite < program->total_test_suite_count(); suite++) {
+        const testing::TestSuite* cases = program->GetTestSuite(suite);
+        for (int at = 0; at < cases->total_test_count(); at++, number++)
+            if (cases->GetTestInfo(at) == running) return name + "-" + std::to_string(number);
+    }
+    return name;
 }
 
 std::string MakeTestDir(const std::string& name) {

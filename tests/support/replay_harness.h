@@ -10,8 +10,8 @@ struct ReplayResult {
     std::string errorText;  // what it wrote on stderr
 };
 
-// A new empty folder of that name under the build's test folder (with the case's
-// number after it in a table, whose cases run side by side).
+// A new empty folder of that name under the build's test folder, the running
+// case's own: the name is followed by the case's number in its program.
 std::string MakeTestDir(const std::string& name);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path); // empty when missing
