@@ -68,13 +68,7 @@ void FuzzFail(const char* what) {
 }
 
 void FuzzStartEditor(void) {
-    if (SysStartup() != 0) FuzzFail("the platform does not start (are the fonts installed?)");
-    GfxSetTextSize(10);
-    GfxSetColourKey(0, 255, 0);
-    GfxSelectTarget(GFX_BACK_SCREEN);
-    MakeColours();
-    FillTrigTables();
-    FillNameTables();
+    if (StartEditor() != 0) FuzzFail("the editor does not start (are the fonts installed?)");
 }
 
 int32_t PickValue(FuzzedDataProvider& provider) {

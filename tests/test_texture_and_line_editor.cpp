@@ -108,7 +108,7 @@ static void StartHeadless(const Script& script) {
     std::string error;
     EXPECT_TRUE(ReplayLoadScript(script.text, &error)) << error;
     StartEditorInProcess();
-    MakeColours();
+    MakeColours(); // for the screen format now, which a case before may have switched
     GfxSelectTarget(GFX_BACK_SCREEN);
     RunFlag = 1;
 }
