@@ -335,7 +335,7 @@ TEST(TextureAndLineEditor, SaveCancelledWritesTheCurrentNameAndTypedWritesTheNew
     WriteFile(dir + "/DEFAULT.csv", WithLfEnds(WrittenFile(d)));
     Script script;
     OpenMenuItem(script, MENU_SAVE);
-    script.At(0, "text zz");
+    Type(script, "zz");
     EndLine(script, BYTE_ESCAPE);
     SaveAsAndQuit(script, "typed.csv");
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
@@ -377,26 +377,22 @@ TEST_P(LineEditorRules, WriteTheEditedName) {
 INSTANTIATE_TEST_SUITE_P(Cases, LineEditorRules, testing::Values(
     LineEditing{"Enter on the unchanged line", [](Script& s) { EndLine(s, BYTE_ENTER); }, "DEFAULT.csv", nullptr},
     LineEditing{"typing stops at 24 bytes", [](Script& s) {
-        s.At(0, "text abcdefghijklmnopqrstuvwxyz");
-        s.Wait(700);
+        Type(s, "abcdefghijklmnopqrstuvwxyz");
         EndLine(s, BYTE_ENTER);
     }, "DEFAULT.csvabcdefghijklm", "DEFAULT.csvabcdefghijklmn"},
     LineEditing{"Backspace on an empty line", [](Script& s) {
         Backspaces(s, 13);
-        s.At(0, "text b.csv");
-        s.Wait(500);
+        Type(s, "b.csv");
         EndLine(s, BYTE_ENTER);
     }, "b.csv", nullptr},
     // a 24-byte name saved, then edited at the limit: one Backspace takes exactly one more
     LineEditing{"a line at the limit", [](Script& s) {
-        s.At(0, "text 0123456789abc");
-        s.Wait(400);
+        Type(s, "0123456789abc");
         EndLine(s, BYTE_ENTER);
         OpenMenuItem(s, MENU_SAVE);
-        s.At(0, "text X");
-        s.At(0, "byte " + std::to_string(BYTE_BACKSPACE));
-        s.At(0, "text YZ");
-        s.Wait(200);
+        Type(s, "X");
+        Backspaces(s, 1);
+        Type(s, "YZ");
         EndLine(s, BYTE_ENTER);
     }, "DEFAULT.csv0123456789abY", "DEFAULT.csv0123456789abX"},
     // Tab, the Delete and arrow bytes and 128-255 are dropped: of the UTF-8 text "ｱア",
@@ -404,28 +400,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineEditorRules, testing::Values(
     LineEditing{"only bytes 32-127 are taken", [](Script& s) {
         Backspaces(s, 11);
         for (int dropped : {9, 16, 28, 31, 1, 128, 200, 255}) s.At(0, "byte " + std::to_string(dropped));
-        s.At(0, "text \xEF\xBD\xB1\xE3\x82\xA2");
+        Type(s, "\xEF\xBD\xB1\xE3\x82\xA2");
         s.At(0, "byte 127");
-        s.At(0, "text .csv");
-        s.Wait(900);
+        Type(s, ".csv");
         EndLine(s, BYTE_ENTER);
     }, "A\x7F.csv", nullptr},
     LineEditing{"a percent sign is stored as itself", [](Script& s) {
         Backspaces(s, 11);
-        s.At(0, "text %n%s%d");
-        s.Wait(700);
+        Type(s, "%n%s%d");
         EndLine(s, BYTE_ENTER);
     }, "%n%s%d", nullptr},
-    LineEditing{"Escape's byte cancels", [](Script& s) {
-        s.At(0, "text zz");
-        s.Wait(200);
-        EndLine(s, BYTE_ESCAPE);
-    }, "DEFAULT.csv", "DEFAULT.csvzz"},
-    LineEditing{"Escape's key accepts and ends the run", [](Script& s) {
-        s.At(0, "text zz");
-        s.Wait(200);
-        Quit(s);
-    }, "DEFAULT.csvzz", nullptr}));
+    LineEditing{"Escape's byte cancels", [](Script& s) { Type(s, "zz"); EndLine(s, BYTE_ESCAPE); }, "DEFAULT.csv", "DEFAULT.csvzz"},
+    LineEditing{"Escape's key accepts and ends the run", [](Script& s) { Type(s, "zz"); Quit(s); }, "DEFAULT.csvzz", nullptr}));
 
 // The box over the menu's last frame, the text shown as typed (never as a format) and
 // the caret behind it, red for 16 passes of 20 ms, then blue, then red again. What was

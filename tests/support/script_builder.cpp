@@ -44,10 +44,15 @@ void Backspaces(Script& script, int count) {
     for (int at = 0; at < count; at++) script.At(0, "byte " + std::to_string(BYTE_BACKSPACE));
 }
 
+void Type(Script& script, const std::string& text) {
+    if (!text.empty()) script.At(0, "text " + text);
+    script.Wait(BYTE_MS * (int)text.size() + 100);
+}
+
 void TypeOver(Script& script, const std::string& text) {
     Backspaces(script, BACKSPACES);
-    if (!text.empty()) script.At(0, "text " + text);
-    script.Wait(BYTE_MS * (BACKSPACES + (int)text.size()) + 100);
+    script.Wait(BYTE_MS * BACKSPACES);
+    Type(script, text);
 }
 
 void EndLine(Script& script, int endByte) {

@@ -39,7 +39,9 @@ void ShotWithPointerAt(Script& script, int x, int y, const std::string& file);
 void TapKey(Script& script, int code);                // pressed and released 30 ms later
 void AltEnter(Script& script, int altKey, int heldMs); // either Alt with Enter
 void Backspaces(Script& script, int count);            // all at once
-// Into an open line editor: the old text backspaced away and the new one typed, with time for each byte.
+// Into an open line editor: the text, with time for the editor to take each byte.
+void Type(Script& script, const std::string& text);
+// The old text backspaced away and the new one typed.
 void TypeOver(Script& script, const std::string& text);
 // Then Enter or Escape as a typed byte, and time for the editor to act.
 void EndLine(Script& script, int endByte);
