@@ -102,6 +102,13 @@ static void AnswerMessage(Script& script) {
     script.Wait(170);
 }
 
+// The sprites screen opened from the menu, shot as sheet.png, and left.
+static void ShootTheSheet(Script& script) {
+    OpenMenuItem(script, MENU_SPRITES);
+    script.At(100, "shot sheet.png");
+    LeaveWithRightButton(script);
+}
+
 // ---- the headless backend in this process --------------------------------------
 
 static void StartHeadless(const Script& script) {
@@ -157,9 +164,7 @@ TEST(TextureAndLineEditor, StartUpLoadsTheTextureTheDefinitionNames) {
     WriteTexture(dir + "/suit.bmp", 0xC0);
     Script script;
     script.At(0, "shot menu.png");
-    OpenMenuItem(script, MENU_SPRITES);
-    script.At(100, "shot sheet.png");
-    LeaveWithRightButton(script);
+    ShootTheSheet(script);
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot menu = LoadedShot(dir, "menu.png");
@@ -178,9 +183,7 @@ TEST(TextureAndLineEditor, StartUpWithoutADefinitionFile) {
     script.At(0, "shot failure.png");
     AnswerMessage(script);
     script.At(0, "shot menu.png");
-    OpenMenuItem(script, MENU_SPRITES);
-    script.At(100, "shot sheet.png");
-    LeaveWithRightButton(script);
+    ShootTheSheet(script);
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
@@ -255,9 +258,7 @@ TEST(TextureAndLineEditor, LoadLaysASecondDefinitionOverTheFirst) {
     script.At(0, "shot typed.png");
     EndLine(script, BYTE_ENTER);
     script.At(0, "shot menu.png");
-    OpenMenuItem(script, MENU_SPRITES);
-    script.At(100, "shot sheet.png");
-    LeaveWithRightButton(script);
+    ShootTheSheet(script);
     OpenMenuItem(script, MENU_SAVE);
     EndLine(script, BYTE_ENTER);
     Quit(script);
@@ -314,9 +315,7 @@ TEST(TextureAndLineEditor, LoadWhoseTextureFailsShowsTheFailure) {
     script.At(0, "byte " + std::to_string(BYTE_ENTER));
     script.At(100, "shot failure.png");
     AnswerMessage(script);
-    OpenMenuItem(script, MENU_SPRITES);
-    script.At(100, "shot sheet.png");
-    LeaveWithRightButton(script);
+    ShootTheSheet(script);
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "failure.png"), TextureMissing, RED));
