@@ -162,9 +162,7 @@ TEST(OptionScreen, HelpLinesFollowTheRowUnderThePointer) {
     for (size_t at = 0; at < shots.size(); at++) {
         const Case& c = cases[at];
         const Shot& shot = shots[at];
-        char label[64];
-        snprintf(label, sizeof label, "pointer y %d", c.y);
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(testing::Message() << "pointer y " << c.y);
         EXPECT_TRUE(AnyPixel(shot, 10, 10, 50, 20, 0x0000FF)); // その他
         EXPECT_TRUE(AnyPixel(shot, 10, 80, 40, 90, 0xFF0000)); // EXIT
         for (int band = 0; band < BANDS; band++) {

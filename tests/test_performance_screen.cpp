@@ -232,9 +232,7 @@ TEST(PerformanceScreen, HelpLinesFollowTheRowUnderThePointer) {
     for (size_t at = 0; at < shots.size(); at++) {
         const Case& c = cases[at];
         const Shot& shot = shots[at];
-        char label[64];
-        snprintf(label, sizeof label, "pointer y %d", c.y);
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(testing::Message() << "pointer y " << c.y);
         EXPECT_TRUE(AnyPixel(shot, 10, 10, 60, 20, 0x0000FF)); // 性能設定
         EXPECT_TRUE(AnyPixel(shot, 10, 100, 40, 110, Red));    // EXIT
         for (int band = 0; band < BANDS; band++) {

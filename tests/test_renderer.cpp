@@ -17,8 +17,6 @@
 #include "replay_harness.h"
 
 typedef std::set<std::pair<int, int>> PixelSet;
-
-static char Label[160];
 static std::string FixtureDir;
 
 static const double DEGREES_90 = 90 * 0.017453292522222223;
@@ -59,8 +57,7 @@ TEST(Renderer, RectCoversHalfOpenRangeInAnyCornerOrder) {
         {10, 20, 14, 23}, {14, 23, 10, 20}, {14, 20, 10, 23}, {10, 23, 14, 20},
     };
     for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "rect (%d, %d)-(%d, %d)", c.x1, c.y1, c.x2, c.y2);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << "rect (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")");
         Fresh(COLOUR_XRGB8888);
         GfxRect(c.x1, c.y1, c.x2, c.y2, White(), 1);
         EXPECT_TRUE(Lit() == Block(10, 20, 14, 23));
@@ -166,8 +163,7 @@ TEST(Renderer, BlendingMixesAtTheOpacity) {
         {200, 0xDDC837}, {255, 0xFFFF00}, {300, 0xFFFF00}, {0, 0x6400FF}, {-5, 0x6400FF},
     };
     for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "opacity %d", c.opacity);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << "opacity " << c.opacity);
         Fresh(COLOUR_XRGB8888);
         GfxRect(0, 0, 4, 4, GfxMakeColour(100, 0, 255), 1);
         GfxSetBlending(1, c.opacity);
@@ -191,8 +187,7 @@ TEST(Renderer, ColoursArePackedForTheFormatInForce) {
         {300, -4, 128, 0xF810, 0xFF0080, 0xFF0084},
     };
     for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "colour (%d, %d, %d)", c.r, c.g, c.b);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << "colour (" << c.r << ", " << c.g << ", " << c.b << ")");
         Fresh(COLOUR_RGB565);
         EXPECT_EQ(GfxMakeColour(c.r, c.g, c.b), c.rgb565);
         GfxRect(0, 0, 1, 1, GfxMakeColour(c.r, c.g, c.b), 1);
@@ -324,8 +319,7 @@ TEST(Renderer, EmptyCutIsValidAndDrawsNothing) {
     int image = LoadFixture();
     int sizes[][2] = {{0, 0}, {0, 3}, {2, -1}, {INT_MIN, INT_MIN}};
     for (const auto& size : sizes) {
-        snprintf(Label, sizeof Label, "%d x %d", size[0], size[1]);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
         int empty = GfxCutImage(1, 1, size[0], size[1], image);
         EXPECT_TRUE(empty > 0);
         GfxBlit(0, 0, empty, 0);
@@ -409,8 +403,7 @@ TEST(Renderer, ColourKeyInForceAtLoadLeavesItsPixelsOut) {
     };
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 3; x++) {
-            snprintf(Label, sizeof Label, "pixel (%d, %d)", x, y);
-            SCOPED_TRACE(Label);
+            SCOPED_TRACE(testing::Message() << "pixel (" << x << ", " << y << ")");
             EXPECT_EQ(At(x, y), expected[y][x]);
         }
 }

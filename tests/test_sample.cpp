@@ -89,9 +89,7 @@ TEST(Sample, SampleSpritesLieApartInTheTopLeft256) {
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) {
         const int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
         int left = rect[RECT_X], top = rect[RECT_Y], width = rect[RECT_WIDTH], height = rect[RECT_HEIGHT];
-        static char label[16];
-        snprintf(label, sizeof label, "sprite %d", sprite);
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(testing::Message() << "sprite " << sprite);
         EXPECT_TRUE(left >= 0 && top >= 0 && width > 0 && height > 0);
         EXPECT_TRUE(left + width <= SHEET_LIMIT && top + height <= SHEET_LIMIT);
         // a ring of green round each rectangle: no sprite is cut off or touches another
@@ -157,12 +155,10 @@ TEST(Sample, BonesScreenDrawsTheSampleInEveryPose) {
         ASSERT_TRUE(LoadShot(dir + "/walk" + std::to_string(i + 1) + ".png", shots[i]));
         ASSERT_EQ(shots[i].width, 320);
     }
-    static char label[32];
     for (int pose = 0; pose < POSE_COUNT; pose++) {
         const PoseArea& area = PoseAreas[pose];
         const Shot& shot = shots[area.shot];
-        snprintf(label, sizeof label, "pose %d", pose);
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(testing::Message() << "pose " << pose);
         EXPECT_TRUE(CountPixels(shot, area.left, area.top, area.width, area.height, IsSuit) > 250);
         std::vector<uint32_t> crop = Crop(shot, area);
         char name[32];

@@ -208,9 +208,7 @@ TEST(SpriteScreen, CentreClicksStoreTheLimitedPointerLess128) {
     SaveAndQuit(s);
     EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     for (const Case& c : cases) {
-        char label[48];
-        snprintf(label, sizeof label, "centre click (%d, %d)", c.x, c.y);
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(testing::Message() << "centre click (" << c.x << ", " << c.y << ")");
         CheckSavedSprite(dir, c.slot, {20, 20, 20, 20, c.cx, c.cy});
     }
 }

@@ -26,8 +26,6 @@ static const uint32_t White = 0xFFFFFF;
 static const uint32_t Magenta = 0xFF00FF;
 static const uint32_t Green = 0x00FF00;
 
-static char Label[128];
-
 // Every sprite is left empty but the left leg, one magenta pixel with its centre on
 // itself, so the preview shows that pixel, where the pose puts the leg, and the cross.
 static std::string WeaponDir(const std::string& name, const Mount (&mounts)[SHOWN_MOUNTS]) {
@@ -119,8 +117,7 @@ static std::vector<uint32_t> RowPixels(const Shot& shot, int row, int x1, int x2
 TEST(WeaponScreen, NameTablesHoldEveryName) {
     FillNameTables();
     for (int type = 0; type < WEAPON_TYPE_COUNT; type++) {
-        snprintf(Label, sizeof Label, "weapon type %d", type);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << "weapon type " << type);
         EXPECT_TRUE(strlen(WeaponTypeNames[type]) > 0);
         EXPECT_TRUE(strlen(WeaponTypeNames[type]) <= 16);
     }
@@ -272,8 +269,7 @@ TEST(WeaponScreen, HelpAndPreviewFollowTheRowUnderThePointer) {
     for (size_t at = 0; at < shots.size(); at++) {
         const Case& c = cases[at];
         const Shot& shot = shots[at];
-        snprintf(Label, sizeof Label, "pointer at (%d, %d)", c.x, c.y);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << "pointer at (" << c.x << ", " << c.y << ")");
         EXPECT_EQ(HelpLines(shot), c.helpLines);
         EXPECT_EQ(ShowsPreview(shot), c.preview);
         // The fixed texts: title, labels, EXIT on the panel; the type names and flags beside it.
@@ -307,8 +303,7 @@ TEST(WeaponScreen, PreviewWalksThroughPosesOneToFour) {
     script.At(100, "keydown 1");
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     for (const Sample& sample : samples) {
-        snprintf(Label, sizeof Label, "%d ms after entering", sample.afterRelease);
-        SCOPED_TRACE(Label);
+        SCOPED_TRACE(testing::Message() << sample.afterRelease << " ms after entering");
         EXPECT_EQ(WalkingPose(LoadedShot(dir, "walk" + std::to_string(sample.afterRelease) + ".png")), sample.pose);
     }
 }
