@@ -52,17 +52,25 @@ static int White(void) { return GfxMakeColour(255, 255, 255); }
 
 // ---- rectangles --------------------------------------------------------------
 
-TEST(Renderer, RectCoversHalfOpenRangeInAnyCornerOrder) {
-    struct Case { int x1, y1, x2, y2; } cases[] = {
-        {10, 20, 14, 23}, {14, 23, 10, 20}, {14, 20, 10, 23}, {10, 23, 14, 20},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rect (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")");
-        Fresh(COLOUR_XRGB8888);
-        GfxRect(c.x1, c.y1, c.x2, c.y2, White(), 1);
-        EXPECT_TRUE(Lit() == Block(10, 20, 14, 23));
-    }
+struct Corners {
+    int x1, y1, x2, y2;
+};
+
+static void PrintTo(const Corners& c, std::ostream* out) {
+    *out << "rect (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
 }
+
+class Rect : public testing::TestWithParam<Corners> {};
+
+TEST_P(Rect, CoversTheHalfOpenRangeInAnyCornerOrder) {
+    const Corners& c = GetParam();
+    Fresh(COLOUR_XRGB8888);
+    GfxRect(c.x1, c.y1, c.x2, c.y2, White(), 1);
+    EXPECT_TRUE(Lit() == Block(10, 20, 14, 23));
+}
+
+INSTANTIATE_TEST_SUITE_P(CornerOrders, Rect, testing::Values(
+    Corners{10, 20, 14, 23}, Corners{14, 23, 10, 20}, Corners{14, 20, 10, 23}, Corners{10, 23, 14, 20}));
 
 TEST(Renderer, RectOutlineIsTheBorderOnly) {
     Fresh(COLOUR_XRGB8888);
@@ -106,34 +114,38 @@ TEST(Renderer, RectClipsAtTheEdgesAndAtExtremeCoordinates) {
 
 // ---- lines -------------------------------------------------------------------
 
-TEST(Renderer, LineLeavesOutItsEndPoint) {
-    struct Case {
-        const char* name;
-        int x1, y1, x2, y2, thickness;
-        PixelSet pixels;
-    } cases[] = {
-        {"horizontal", 2, 5, 6, 5, 1, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
-        {"horizontal backwards", 6, 5, 2, 5, 1, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
-        {"vertical", 3, 1, 3, 4, 1, {{3, 1}, {3, 2}, {3, 3}}},
-        {"cross tick upwards", 7, 9, 7, 7, 1, {{7, 9}, {7, 8}}},
-        {"diagonal", 0, 0, 3, 3, 1, {{0, 0}, {1, 1}, {2, 2}}},
-        {"anti-diagonal", 3, 0, 0, 3, 1, {{3, 0}, {2, 1}, {1, 2}}},
-        {"shallow, half rounds up", 0, 0, 4, 1, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
-        {"steep", 0, 0, 1, 4, 1, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
-        {"one pixel", 8, 8, 9, 8, 1, {{8, 8}}},
-        {"zero length", 5, 5, 5, 5, 1, {}},
-        {"zero length, thick", 5, 5, 5, 5, 3, {}},
-        {"thickness 0 is 1", 2, 5, 4, 5, 0, {{2, 5}, {3, 5}}},
-        {"thickness 2", 10, 10, 12, 10, 2, Block(10, 10, 13, 12)},
-        {"thickness 3", 10, 10, 12, 10, 3, Block(9, 9, 13, 12)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fresh(COLOUR_XRGB8888);
-        GfxLine(c.x1, c.y1, c.x2, c.y2, White(), c.thickness);
-        EXPECT_TRUE(Lit() == c.pixels);
-    }
+struct LineCase {
+    const char* name;
+    int x1, y1, x2, y2, thickness;
+    PixelSet pixels;
+};
+
+static void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+class Line : public testing::TestWithParam<LineCase> {};
+
+TEST_P(Line, LeavesOutItsEndPoint) {
+    const LineCase& c = GetParam();
+    Fresh(COLOUR_XRGB8888);
+    GfxLine(c.x1, c.y1, c.x2, c.y2, White(), c.thickness);
+    EXPECT_TRUE(Lit() == c.pixels);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Line, testing::Values(
+    LineCase{"horizontal", 2, 5, 6, 5, 1, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+    LineCase{"horizontal backwards", 6, 5, 2, 5, 1, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
+    LineCase{"vertical", 3, 1, 3, 4, 1, {{3, 1}, {3, 2}, {3, 3}}},
+    LineCase{"cross tick upwards", 7, 9, 7, 7, 1, {{7, 9}, {7, 8}}},
+    LineCase{"diagonal", 0, 0, 3, 3, 1, {{0, 0}, {1, 1}, {2, 2}}},
+    LineCase{"anti-diagonal", 3, 0, 0, 3, 1, {{3, 0}, {2, 1}, {1, 2}}},
+    LineCase{"shallow, half rounds up", 0, 0, 4, 1, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+    LineCase{"steep", 0, 0, 1, 4, 1, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+    LineCase{"one pixel", 8, 8, 9, 8, 1, {{8, 8}}},
+    LineCase{"zero length", 5, 5, 5, 5, 1, {}},
+    LineCase{"zero length, thick", 5, 5, 5, 5, 3, {}},
+    LineCase{"thickness 0 is 1", 2, 5, 4, 5, 0, {{2, 5}, {3, 5}}},
+    LineCase{"thickness 2", 10, 10, 12, 10, 2, Block(10, 10, 13, 12)},
+    LineCase{"thickness 3", 10, 10, 12, 10, 3, Block(9, 9, 13, 12)}));
 
 TEST(Renderer, LineWithExtremeEndsIsClippedToTheScreen) {
     Fresh(COLOUR_XRGB8888);
@@ -179,25 +191,32 @@ TEST(Renderer, BlendingMixesAtTheOpacity) {
     EXPECT_EQ(At(0, 0), 0xFFFF00u);
 }
 
-TEST(Renderer, ColoursArePackedForTheFormatInForce) {
-    struct Case { int r, g, b, rgb565, xrgb; uint32_t drawn565; } cases[] = {
-        {255, 0, 0, 0xF800, 0xFF0000, 0xFF0000},   {0, 255, 0, 0x07E0, 0x00FF00, 0x00FF00},
-        {0, 0, 255, 0x001F, 0x0000FF, 0x0000FF},   {255, 255, 255, 0xFFFF, 0xFFFFFF, 0xFFFFFF},
-        {1, 1, 1, 0x0000, 0x010101, 0x000000},     {8, 4, 8, 0x0821, 0x080408, 0x080408},
-        {300, -4, 128, 0xF810, 0xFF0080, 0xFF0084},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "colour (" << c.r << ", " << c.g << ", " << c.b << ")");
-        Fresh(COLOUR_RGB565);
-        EXPECT_EQ(GfxMakeColour(c.r, c.g, c.b), c.rgb565);
-        GfxRect(0, 0, 1, 1, GfxMakeColour(c.r, c.g, c.b), 1);
-        EXPECT_EQ(At(0, 0), c.drawn565);
-        Fresh(COLOUR_XRGB8888);
-        EXPECT_EQ(GfxMakeColour(c.r, c.g, c.b), c.xrgb);
-        GfxRect(0, 0, 1, 1, GfxMakeColour(c.r, c.g, c.b), 1);
-        EXPECT_EQ(At(0, 0), (uint32_t)c.xrgb);
-    }
+struct ColourCase {
+    int r, g, b, rgb565, xrgb;
+    uint32_t drawn565;
+};
+
+static void PrintTo(const ColourCase& c, std::ostream* out) { *out << "colour (" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+class Colours : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(Colours, ArePackedForTheFormatInForce) {
+    const ColourCase& c = GetParam();
+    Fresh(COLOUR_RGB565);
+    EXPECT_EQ(GfxMakeColour(c.r, c.g, c.b), c.rgb565);
+    GfxRect(0, 0, 1, 1, GfxMakeColour(c.r, c.g, c.b), 1);
+    EXPECT_EQ(At(0, 0), c.drawn565);
+    Fresh(COLOUR_XRGB8888);
+    EXPECT_EQ(GfxMakeColour(c.r, c.g, c.b), c.xrgb);
+    GfxRect(0, 0, 1, 1, GfxMakeColour(c.r, c.g, c.b), 1);
+    EXPECT_EQ(At(0, 0), (uint32_t)c.xrgb);
 }
+
+INSTANTIATE_TEST_SUITE_P(Channels, Colours, testing::Values(
+    ColourCase{255, 0, 0, 0xF800, 0xFF0000, 0xFF0000},   ColourCase{0, 255, 0, 0x07E0, 0x00FF00, 0x00FF00},
+    ColourCase{0, 0, 255, 0x001F, 0x0000FF, 0x0000FF},   ColourCase{255, 255, 255, 0xFFFF, 0xFFFFFF, 0xFFFFFF},
+    ColourCase{1, 1, 1, 0x0000, 0x010101, 0x000000},     ColourCase{8, 4, 8, 0x0821, 0x080408, 0x080408},
+    ColourCase{300, -4, 128, 0xF810, 0xFF0080, 0xFF0084}));
 
 TEST(Renderer, ColourMadeBeforeAFormatSwitchDrawsWrong) {
     Fresh(COLOUR_XRGB8888);
@@ -493,23 +512,35 @@ static PixelSet Join(const PixelSet& a, const PixelSet& b) {
     return joined;
 }
 
-TEST(Renderer, TextAdvancesSixForSingleAndElevenForDoubleBytes) {
-    struct Case { const char* name; const char* text; const char* first; const char* second; int advance; } cases[] = {
-        {"Latin", "AB", "A", "B", 6},
-        {"half-width katakana", "ｱB", "ｱ", "B", 6},
-        {"double-byte", "あB", "あ", "B", 11},
-        {"lead byte at the end", "B\x82", "B", "", 6},
-        {"missing glyph", "\xFA" "\x40" "B", "", "B", 11},
-        {"control byte", "\x01" "B", "", "B", 6},
-        {"full-width after Latin", "Aア", "A", "ア", 6},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PixelSet whole = TextPixels(20, 30, c.text);
-        EXPECT_TRUE(!whole.empty());
-        EXPECT_TRUE(whole == Join(TextPixels(20, 30, c.first), TextPixels(20 + c.advance, 30, c.second)));
-    }
-    SCOPED_TRACE("formatted");
+struct TextCase {
+    const char* name;
+    const char* text;
+    const char* first;
+    const char* second;
+    int advance;
+};
+
+static void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class Text : public testing::TestWithParam<TextCase> {};
+
+TEST_P(Text, AdvancesSixForSingleAndElevenForDoubleBytes) {
+    const TextCase& c = GetParam();
+    PixelSet whole = TextPixels(20, 30, c.text);
+    EXPECT_FALSE(whole.empty());
+    EXPECT_TRUE(whole == Join(TextPixels(20, 30, c.first), TextPixels(20 + c.advance, 30, c.second)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, Text, testing::Values(
+    TextCase{"Latin", "AB", "A", "B", 6},
+    TextCase{"half-width katakana", "ｱB", "ｱ", "B", 6},
+    TextCase{"double-byte", "あB", "あ", "B", 11},
+    TextCase{"lead byte at the end", "B\x82", "B", "", 6},
+    TextCase{"missing glyph", "\xFA" "\x40" "B", "", "B", 11},
+    TextCase{"control byte", "\x01" "B", "", "B", 6},
+    TextCase{"full-width after Latin", "Aア", "A", "ア", 6}));
+
+TEST(Renderer, FormattedTextIsPrintedAsItsResult) {
     PixelSet plain = TextPixels(0, 0, "12FPS");
     Fresh(COLOUR_XRGB8888);
     GfxPrintAt(0, 0, White(), "%dFPS", 12);

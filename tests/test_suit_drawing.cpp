@@ -140,30 +140,33 @@ static std::vector<uint32_t> DrawAlone(int x, int y, int pose, int mount) {
     return BackScreen();
 }
 
-TEST(SuitDrawing, WorkedExamplePlacesEachSpriteOnItsJoint) {
+struct PoseDrawing {
+    int pose;
+    std::vector<Placement> visible;
+    int crossX, crossY;
+};
+
+static void PrintTo(const PoseDrawing& c, std::ostream* out) { *out << "pose " << c.pose; }
+
+class WorkedExample : public testing::TestWithParam<PoseDrawing> {};
+
+TEST_P(WorkedExample, PlacesEachSpriteOnItsJoint) {
+    const PoseDrawing& c = GetParam();
     SetUpScreen();
     UseWorkedExample();
-    struct Case {
-        int pose;
-        std::vector<Placement> visible;
-        int crossX, crossY;
-    } cases[] = {
-        {0,
-         {{16, 95, 71, 0}, {2, 96, 80, 0}, {1, 100, 70, 0}, {6, 93, 67, 0}, {3, 104, 80, 0},
-          {10, 115, 71, 0}, {0, 105, 71, 0}, {4, 105, 67, 0}},
-         117, 69},
-        {5,
-         {{7, 104, 90, 0}, {2, 92, 80, 0}, {18, 99, 69, 23}, {3, 112, 80, 0}, {10, 109, 76, 90},
-          {0, 99, 76, 90}, {4, 105, 70, 0}},
-         111, 74},
-        {10, {{19, 100, 70, 0}}, 117, 69},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pose " << c.pose);
-        std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
-        CheckDrawing(screen, c.visible, c.crossX, c.crossY);
-    }
+    CheckDrawing(DrawAlone(100, 100, c.pose, 0), c.visible, c.crossX, c.crossY);
 }
+
+INSTANTIATE_TEST_SUITE_P(Poses, WorkedExample, testing::Values(
+    PoseDrawing{0,
+                {{16, 95, 71, 0}, {2, 96, 80, 0}, {1, 100, 70, 0}, {6, 93, 67, 0}, {3, 104, 80, 0},
+                 {10, 115, 71, 0}, {0, 105, 71, 0}, {4, 105, 67, 0}},
+                117, 69},
+    PoseDrawing{5,
+                {{7, 104, 90, 0}, {2, 92, 80, 0}, {18, 99, 69, 23}, {3, 112, 80, 0}, {10, 109, 76, 90},
+                 {0, 99, 76, 90}, {4, 105, 70, 0}},
+                111, 74},
+    PoseDrawing{10, {{19, 100, 70, 0}}, 117, 69}));
 
 TEST(SuitDrawing, OnlyPoseZeroRecordsTheJoints) {
     SetUpScreen();
@@ -185,35 +188,38 @@ TEST(SuitDrawing, OnlyPoseZeroRecordsTheJoints) {
     }
 }
 
-TEST(SuitDrawing, ArmOffsetsAreQuantisedEvenUnturned) {
+struct ArmBones {
+    const char* name;
+    int bones[BONE_COUNT][2];
+    std::vector<Placement> visible; // what stays on top where sprites share a point
+    int crossX, crossY;
+    int rightArmJointX, rightArmJointY;
+};
+
+static void PrintTo(const ArmBones& c, std::ostream* out) { *out << c.name; }
+
+class ArmOffsets : public testing::TestWithParam<ArmBones> {};
+
+TEST_P(ArmOffsets, AreQuantisedEvenUnturned) {
+    const ArmBones& c = GetParam();
     SetUpScreen();
-    struct Case {
-        const char* name;
-        int bones[BONE_COUNT][2];
-        std::vector<Placement> visible; // what stays on top where sprites share a point
-        int crossX, crossY;
-        int rightArmJointX, rightArmJointY;
-    } cases[] = {
-        // The right leg covers the base sprites and the shoulder covers the arm and the gun.
-        {"right arm (0, 10), left arm (3, 4)",
-         {{0, 0}, {3, 4}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 10}, {0, 0}},
-         {{16, 153, 123, 0}, {3, 150, 120, 0}, {4, 150, 129, 0}},
-         150, 129, 150, 130},
-        {"every bone at the origin",
-         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
-         {{4, 150, 120, 0}},
-         150, 120, 150, 120},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetBones(c.bones);
-        SetMount(0, 0, 0, 0);
-        std::vector<uint32_t> screen = DrawAlone(150, 120, 0, 0);
-        CheckDrawing(screen, c.visible, c.crossX, c.crossY);
-        EXPECT_EQ(LastPoseJoints[2][0], c.rightArmJointX);
-        EXPECT_EQ(LastPoseJoints[2][1], c.rightArmJointY);
-    }
+    SetBones(c.bones);
+    SetMount(0, 0, 0, 0);
+    CheckDrawing(DrawAlone(150, 120, 0, 0), c.visible, c.crossX, c.crossY);
+    EXPECT_EQ(LastPoseJoints[2][0], c.rightArmJointX);
+    EXPECT_EQ(LastPoseJoints[2][1], c.rightArmJointY);
 }
+
+// The right leg covers the base sprites and the shoulder covers the arm and the gun.
+INSTANTIATE_TEST_SUITE_P(Bones, ArmOffsets, testing::Values(
+    ArmBones{"right arm (0, 10), left arm (3, 4)",
+             {{0, 0}, {3, 4}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 10}, {0, 0}},
+             {{16, 153, 123, 0}, {3, 150, 120, 0}, {4, 150, 129, 0}},
+             150, 129, 150, 130},
+    ArmBones{"every bone at the origin",
+             {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+             {{4, 150, 120, 0}},
+             150, 120, 150, 120}));
 
 // Which gun slot a mount's gun number shows in a pose: poses 0-9 hold the gun, pose 10 none.
 struct GunCase {
@@ -269,23 +275,26 @@ TEST(SuitDrawing, TwoMountsInOnePassDrawTheirOwnGuns) {
     EXPECT_TRUE(PixelsOf(screen, Yellow) == crosses);
 }
 
-TEST(SuitDrawing, PoseOrMountOutOfRangeDrawsNothing) {
+struct PoseAndMount {
+    int pose, mount;
+};
+
+static void PrintTo(const PoseAndMount& c, std::ostream* out) { *out << "pose " << c.pose << " mount " << c.mount; }
+
+class OutOfRange : public testing::TestWithParam<PoseAndMount> {};
+
+TEST_P(OutOfRange, PoseOrMountDrawsNothing) {
     SetUpScreen();
     UseWorkedExample();
-    struct Case {
-        int pose, mount;
-    } cases[] = {
-        {-1, 0}, {POSE_COUNT, 0}, {INT32_MIN, 0}, {INT32_MAX, 0},
-        {0, -1}, {0, MOUNT_COUNT}, {0, INT32_MIN}, {0, INT32_MAX},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pose " << c.pose << " mount " << c.mount);
-        LastPoseJoints[0][0] = -7;
-        std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, c.mount);
-        EXPECT_TRUE(PixelsOf(screen, 0).size() == screen.size());
-        EXPECT_EQ(LastPoseJoints[0][0], -7);
-    }
+    LastPoseJoints[0][0] = -7;
+    std::vector<uint32_t> screen = DrawAlone(100, 100, GetParam().pose, GetParam().mount);
+    EXPECT_TRUE(PixelsOf(screen, 0).size() == screen.size());
+    EXPECT_EQ(LastPoseJoints[0][0], -7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, OutOfRange, testing::Values(
+    PoseAndMount{-1, 0}, PoseAndMount{POSE_COUNT, 0}, PoseAndMount{INT32_MIN, 0}, PoseAndMount{INT32_MAX, 0},
+    PoseAndMount{0, -1}, PoseAndMount{0, MOUNT_COUNT}, PoseAndMount{0, INT32_MIN}, PoseAndMount{0, INT32_MAX}));
 
 TEST(SuitDrawing, ExtremeValuesAreDrawnWithoutFault) {
     SetUpScreen();
