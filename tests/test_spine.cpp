@@ -151,21 +151,32 @@ static void ResetFrameState(void) {
     FpsShown = 0;
 }
 
-TEST(Spine, PacingSleepsToSixteenMsOnlyWhenNeeded) {
+struct Pacing {
+    uint32_t sinceLast, expectedSleep;
+};
+
+static void PrintTo(const Pacing& c, std::ostream* out) { *out << c.sinceLast << " ms since the last pass"; }
+
+class PacedStep : public testing::TestWithParam<Pacing> {};
+
+TEST_P(PacedStep, SleepsToSixteenMsOnlyWhenNeeded) {
     StartEditorInProcess();
     GfxSetVBlankWait(0);
-    struct Case {
-        uint32_t since_last, expected_sleep;
-    } cases[] = {{10, 6}, {0, 16}, {15, 1}, {16, 0}, {40, 0}};
-    for (const Case& c : cases) {
-        ResetFrameState();
-        PacingFlag = 1;
-        LastPacedTime = SysTimeMs() - c.since_last;
-        uint32_t before = SysTimeMs();
-        FrameStep();
-        // the present without vertical-blank wait takes 1 ms on the headless clock
-        EXPECT_EQ(SysTimeMs() - before, c.expected_sleep + 1);
-    }
+    ResetFrameState();
+    PacingFlag = 1;
+    LastPacedTime = SysTimeMs() - GetParam().sinceLast;
+    uint32_t before = SysTimeMs();
+    FrameStep();
+    // the present without vertical-blank wait takes 1 ms on the headless clock
+    EXPECT_EQ(SysTimeMs() - before, GetParam().expectedSleep + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SinceTheLastPass, PacedStep, testing::Values(
+    Pacing{10, 6}, Pacing{0, 16}, Pacing{15, 1}, Pacing{16, 0}, Pacing{40, 0}));
+
+TEST(Spine, AnUnpacedStepYieldsTwoMs) {
+    StartEditorInProcess();
+    GfxSetVBlankWait(0);
     ResetFrameState();
     uint32_t before = SysTimeMs();
     FrameStep();
