@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor.h"
+#include "platform.h"
 
 static std::string ScratchFolder;
 
@@ -67,7 +68,7 @@ void FuzzFail(const char* what) {
 }
 
 void FuzzStartEditor(void) {
-    if (StartEditor() != 0) FuzzFail("the platform does not start (are the fonts installed?)");
+    if (StartEditor() != 0) FuzzFail("the editor does not start (are the fonts installed?)");
 }
 
 int32_t PickValue(FuzzedDataProvider& provider) {

@@ -1,10 +1,5 @@
 // The definition file: the writer's exact bytes, round trips through the reader,
 // the reader's byte rules on hand-made files, and saves that fail safely.
-#include "check.h"
-#include "editor.h"
-#include "replay_harness.h"
-#include "screen_checks.h"
-
 #include <dirent.h>
 #include <signal.h>
 #include <string.h>
@@ -16,6 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "editor.h"
+#include "replay_harness.h"
+#include "screen_checks.h"
+
 using namespace std::string_literals;
 
 static const int32_t UNTOUCHED = 555;
@@ -26,11 +27,11 @@ static const char OLD_TEXTURE[] = "old.bmp";
 // folder an earlier test went into.
 static std::string FreshDir(const std::string& name) {
     static const std::string startFolder = std::filesystem::current_path().string();
-    CHECK(chdir(startFolder.c_str()) == 0);
+    EXPECT_TRUE(chdir(startFolder.c_str()) == 0);
     return MakeTestDir(name);
 }
 
-static void EnterTestDir(const std::string& name) { CHECK(chdir(FreshDir(name).c_str()) == 0); }
+static void EnterTestDir(const std::string& name) { EXPECT_TRUE(chdir(FreshDir(name).c_str()) == 0); }
 
 static void FillTable(int32_t value) {
     for (auto& section : DefinitionTable)
@@ -148,36 +149,36 @@ static const std::vector<const char*> KNOWN_FILE_LINES = {
     "【設定終了】",
 };
 
-TEST(WriterProducesTheLayoutByteForByte) {
+TEST(DefinitionFile, WriterProducesTheLayoutByteForByte) {
     EnterTestDir("definition_writer_layout");
-    CHECK_EQ(KNOWN_FILE_LINES.size(), 67u);
+    EXPECT_EQ(KNOWN_FILE_LINES.size(), 67u);
     FillKnownDefinition();
     strcpy(DefinitionFileName, "suit.csv");
-    CHECK_EQ(WriteDefinitionFile(), 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
     std::string first = ReadFile("suit.csv");
-    CHECK(first == JoinLines(KNOWN_FILE_LINES));
-    CHECK_EQ(WriteDefinitionFile(), 0);
-    CHECK(ReadFile("suit.csv") == first);
-    CHECK(FolderEntries() == std::vector<std::string>{"suit.csv"});
+    EXPECT_TRUE(first == JoinLines(KNOWN_FILE_LINES));
+    EXPECT_EQ(WriteDefinitionFile(), 0);
+    EXPECT_TRUE(ReadFile("suit.csv") == first);
+    EXPECT_TRUE(FolderEntries() == std::vector<std::string>{"suit.csv"});
 }
 
-TEST(EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
+TEST(DefinitionFile, EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
     EnterTestDir("definition_empty_names");
     FillKnownDefinition();
     SetNames("", "");
     strcpy(DefinitionFileName, "empty.csv");
-    CHECK_EQ(WriteDefinitionFile(), 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
     std::vector<const char*> lines = KNOWN_FILE_LINES;
     lines[1] = "アームドスーツ名,,,,,";
     lines[2] = "使用テクスチャ名,,,,,";
-    CHECK(ReadFile("empty.csv") == JoinLines(lines));
+    EXPECT_TRUE(ReadFile("empty.csv") == JoinLines(lines));
     SetNames(OLD_SUIT, OLD_TEXTURE);
-    CHECK_EQ(ReadDefinitionFile(), 0);
-    CHECK(std::string(SuitName).empty());
-    CHECK(std::string(TextureName).empty());
+    EXPECT_EQ(ReadDefinitionFile(), 0);
+    EXPECT_TRUE(std::string(SuitName).empty());
+    EXPECT_TRUE(std::string(TextureName).empty());
 }
 
-TEST(WrittenFileReadsBackAndWritesAgainTheSame) {
+TEST(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
     EnterTestDir("definition_round_trip");
     const int32_t extremes[] = {INT32_MIN, INT32_MAX, 0, -1, 1, -2147483647};
     FillTable(0);
@@ -194,14 +195,14 @@ TEST(WrittenFileReadsBackAndWritesAgainTheSame) {
     int32_t written[SECTION_COUNT][ENTRY_COUNT][VALUE_COUNT];
     memcpy(written, DefinitionTable, sizeof written);
     strcpy(DefinitionFileName, "round.csv");
-    CHECK_EQ(WriteDefinitionFile(), 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
     std::string first = ReadFile("round.csv");
 
     FillTable(UNTOUCHED);
     SetNames(OLD_SUIT, OLD_TEXTURE);
-    CHECK_EQ(ReadDefinitionFile(), 0);
-    CHECK(std::string(SuitName) == "ＡＳ－０１ Mk2");
-    CHECK(std::string(TextureName) == "textures/suit 1.bmp");
+    EXPECT_EQ(ReadDefinitionFile(), 0);
+    EXPECT_TRUE(std::string(SuitName) == "ＡＳ－０１ Mk2");
+    EXPECT_TRUE(std::string(TextureName) == "textures/suit 1.bmp");
     written[SECTION_PERFORMANCE][0][0] = 0; // the decimal value of each name
     written[SECTION_PERFORMANCE][1][0] = 0;
     for (int section = 0; section < SECTION_COUNT; section++) {
@@ -214,12 +215,12 @@ TEST(WrittenFileReadsBackAndWritesAgainTheSame) {
                               (section == SECTION_BONES && entry < BONE_COUNT && value < 2);
                 int partsLines = section == SECTION_PARTS && entry == 0 && value < 2;
                 int32_t expected = carried ? written[section][entry][value] : partsLines ? 0 : UNTOUCHED;
-                CHECK_EQ(DefinitionTable[section][entry][value], expected);
+                EXPECT_EQ(DefinitionTable[section][entry][value], expected);
             }
         }
     }
-    CHECK_EQ(WriteDefinitionFile(), 0);
-    CHECK(ReadFile("round.csv") == first);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
+    EXPECT_TRUE(ReadFile("round.csv") == first);
 }
 
 struct DecimalCase {
@@ -236,23 +237,23 @@ static const DecimalCase DECIMAL_CASES[] = {
     {"4294967296", 0},    {"4294967297", 1},    {"-4294967296", 0},    {"99999999999", 1215752191},
 };
 
-TEST(DecimalValueWrapsAndStopsAtTheFirstNonDigit) {
+TEST(DefinitionFile, DecimalValueWrapsAndStopsAtTheFirstNonDigit) {
     for (const DecimalCase& c : DECIMAL_CASES) {
-        TestCaseLabel = c.text;
-        CHECK_EQ(DecimalValue(c.text), c.value);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DecimalValue(c.text), c.value);
     }
 }
 
-TEST(ValueTextsReadFromAFileAsTheConversionSays) {
+TEST(DefinitionFile, ValueTextsReadFromAFileAsTheConversionSays) {
     EnterTestDir("definition_value_texts");
     strcpy(DefinitionFileName, "values.csv");
     for (const DecimalCase& c : DECIMAL_CASES) {
         if (strchr(c.text, ',') || strchr(c.text, '\n') || strchr(c.text, '\r')) continue;
-        TestCaseLabel = c.text;
+        SCOPED_TRACE(c.text);
         WriteFile("values.csv", "【性能設定】\r\n重さ,"s + c.text + ",x\r\n");
         DefinitionTable[SECTION_PERFORMANCE][2][0] = UNTOUCHED;
-        CHECK_EQ(ReadDefinitionFile(), 0);
-        CHECK_EQ(DefinitionTable[SECTION_PERFORMANCE][2][0], c.value);
+        EXPECT_EQ(ReadDefinitionFile(), 0);
+        EXPECT_EQ(DefinitionTable[SECTION_PERFORMANCE][2][0], c.value);
     }
 }
 
@@ -331,44 +332,45 @@ static const std::vector<ReaderCase> READER_CASES = {
      {{2, 1, 0, 0}, {2, 1, 1, 0}, {2, 1, 2, 3}}, nullptr, "3"},
 };
 
-TEST(ReaderFollowsItsByteRules) {
+static void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.label; }
+
+class Reader : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(Reader, FollowsItsByteRules) {
+    const ReaderCase& c = GetParam();
     EnterTestDir("definition_reader_cases");
     strcpy(DefinitionFileName, "case.csv");
-    for (const ReaderCase& c : READER_CASES) {
-        TestCaseLabel = c.label;
-        WriteFile("case.csv", c.bytes);
-        FillTable(UNTOUCHED);
-        SetNames(OLD_SUIT, OLD_TEXTURE);
-        CHECK_EQ(ReadDefinitionFile(), 0);
-        int32_t expected[SECTION_COUNT][ENTRY_COUNT][VALUE_COUNT];
-        for (auto& section : expected)
-            for (auto& entry : section)
-                for (int32_t& cell : entry) cell = UNTOUCHED;
-        for (const Cell& cell : c.changed) expected[cell.section][cell.entry][cell.value] = cell.expected;
-        for (int section = 0; section < SECTION_COUNT; section++)
-            for (int entry = 0; entry < ENTRY_COUNT; entry++)
-                for (int value = 0; value < VALUE_COUNT; value++)
-                    if (DefinitionTable[section][entry][value] != expected[section][entry][value])
-                        TestFail(__FILE__, __LINE__,
-                                 "cell " + std::to_string(section) + "/" + std::to_string(entry) + "/" +
-                                     std::to_string(value) + " is " + std::to_string(DefinitionTable[section][entry][value]) +
-                                     ", want " + std::to_string(expected[section][entry][value]));
-        CHECK(std::string(SuitName) == (c.suitName ? c.suitName : OLD_SUIT));
-        CHECK(std::string(TextureName) == (c.textureName ? c.textureName : OLD_TEXTURE));
-    }
+    WriteFile("case.csv", c.bytes);
+    FillTable(UNTOUCHED);
+    SetNames(OLD_SUIT, OLD_TEXTURE);
+    EXPECT_EQ(ReadDefinitionFile(), 0);
+    int32_t expected[SECTION_COUNT][ENTRY_COUNT][VALUE_COUNT];
+    for (auto& section : expected)
+        for (auto& entry : section)
+            for (int32_t& cell : entry) cell = UNTOUCHED;
+    for (const Cell& cell : c.changed) expected[cell.section][cell.entry][cell.value] = cell.expected;
+    for (int section = 0; section < SECTION_COUNT; section++)
+        for (int entry = 0; entry < ENTRY_COUNT; entry++)
+            for (int value = 0; value < VALUE_COUNT; value++)
+                EXPECT_EQ(DefinitionTable[section][entry][value], expected[section][entry][value])
+                    << "cell " << section << "/" << entry << "/" << value;
+    EXPECT_EQ(std::string(SuitName), c.suitName ? c.suitName : OLD_SUIT);
+    EXPECT_EQ(std::string(TextureName), c.textureName ? c.textureName : OLD_TEXTURE);
 }
 
-TEST(NoLineFeedInANameFromAnyLine) {
+INSTANTIATE_TEST_SUITE_P(Files, Reader, testing::ValuesIn(READER_CASES));
+
+TEST(DefinitionFile, NoLineFeedInANameFromAnyLine) {
     EnterTestDir("definition_name_line_feed");
     strcpy(DefinitionFileName, "names.csv");
     WriteFile("names.csv", "【性能設定】\r\n使用テクスチャ名,tex.bmp\r\nアームドスーツ名,\r\n");
     SetNames(OLD_SUIT, OLD_TEXTURE);
-    CHECK_EQ(ReadDefinitionFile(), 0);
-    CHECK(std::string(TextureName) == "tex.bmp");
-    CHECK(std::string(SuitName).empty());
+    EXPECT_EQ(ReadDefinitionFile(), 0);
+    EXPECT_TRUE(std::string(TextureName) == "tex.bmp");
+    EXPECT_TRUE(std::string(SuitName).empty());
 }
 
-TEST(SecondLoadLaysOverTheFirst) {
+TEST(DefinitionFile, SecondLoadLaysOverTheFirst) {
     EnterTestDir("definition_second_load");
     FillTable(0);
     SetNames("", "DEFAULT.bmp");
@@ -376,21 +378,21 @@ TEST(SecondLoadLaysOverTheFirst) {
                            "【ボーン設定】\nボーンベース,1,2,\nボーン左腕,3,4,\n【設定終了】\n");
     WriteFile("second.csv", "【性能設定】\r\n重さ,20\r\n【ボーン設定】\r\nボーン左腕,5\r\n");
     strcpy(DefinitionFileName, "first.csv");
-    CHECK_EQ(ReadDefinitionFile(), 0);
+    EXPECT_EQ(ReadDefinitionFile(), 0);
     DefinitionTable[SECTION_OPTIONS][3][0] = 1; // as a screen would leave it
     strcpy(DefinitionFileName, "second.csv");
-    CHECK_EQ(ReadDefinitionFile(), 0);
-    CHECK(std::string(SuitName) == "FIRST");
-    CHECK(std::string(TextureName) == "first.bmp");
-    CHECK_EQ(DefinitionTable[SECTION_PERFORMANCE][2][0], 20);
-    CHECK_EQ(DefinitionTable[SECTION_BONES][0][0], 1);
-    CHECK_EQ(DefinitionTable[SECTION_BONES][0][1], 2);
-    CHECK_EQ(DefinitionTable[SECTION_BONES][1][0], 5);
-    CHECK_EQ(DefinitionTable[SECTION_BONES][1][1], 4);
-    CHECK_EQ(DefinitionTable[SECTION_OPTIONS][3][0], 1);
+    EXPECT_EQ(ReadDefinitionFile(), 0);
+    EXPECT_TRUE(std::string(SuitName) == "FIRST");
+    EXPECT_TRUE(std::string(TextureName) == "first.bmp");
+    EXPECT_EQ(DefinitionTable[SECTION_PERFORMANCE][2][0], 20);
+    EXPECT_EQ(DefinitionTable[SECTION_BONES][0][0], 1);
+    EXPECT_EQ(DefinitionTable[SECTION_BONES][0][1], 2);
+    EXPECT_EQ(DefinitionTable[SECTION_BONES][1][0], 5);
+    EXPECT_EQ(DefinitionTable[SECTION_BONES][1][1], 4);
+    EXPECT_EQ(DefinitionTable[SECTION_OPTIONS][3][0], 1);
 }
 
-TEST(LargeFileIsReadToItsEnd) {
+TEST(DefinitionFile, LargeFileIsReadToItsEnd) {
     EnterTestDir("definition_large_file");
     std::string bytes = "【ボーン設定】\r\n";
     for (int line = 0; line < 100000; line++) bytes += "ボーン右肩," + std::to_string(line) + "," + std::to_string(-line) + ",\r\n";
@@ -398,52 +400,51 @@ TEST(LargeFileIsReadToItsEnd) {
     WriteFile("large.csv", bytes);
     strcpy(DefinitionFileName, "large.csv");
     FillTable(UNTOUCHED);
-    CHECK_EQ(ReadDefinitionFile(), 0);
-    CHECK_EQ(DefinitionTable[SECTION_BONES][8][0], 99999);
-    CHECK_EQ(DefinitionTable[SECTION_BONES][8][1], -99999);
-    CHECK_EQ(DefinitionTable[SECTION_BONES][6][0], 6);
-    CHECK_EQ(DefinitionTable[SECTION_BONES][6][1], 7);
+    EXPECT_EQ(ReadDefinitionFile(), 0);
+    EXPECT_EQ(DefinitionTable[SECTION_BONES][8][0], 99999);
+    EXPECT_EQ(DefinitionTable[SECTION_BONES][8][1], -99999);
+    EXPECT_EQ(DefinitionTable[SECTION_BONES][6][0], 6);
+    EXPECT_EQ(DefinitionTable[SECTION_BONES][6][1], 7);
 }
 
-TEST(SaveKeepsTheTargetsPermissions) {
+TEST(DefinitionFile, SaveKeepsTheTargetsPermissions) {
     EnterTestDir("definition_save_mode");
     FillKnownDefinition();
     WriteFile("kept.csv", "old");
-    CHECK(chmod("kept.csv", 0640) == 0);
+    EXPECT_TRUE(chmod("kept.csv", 0640) == 0);
     strcpy(DefinitionFileName, "kept.csv");
-    CHECK_EQ(WriteDefinitionFile(), 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
     struct stat status;
-    CHECK(stat("kept.csv", &status) == 0);
-    CHECK_EQ(status.st_mode & 07777, 0640u);
-    CHECK(ReadFile("kept.csv") == JoinLines(KNOWN_FILE_LINES));
-    CHECK(FolderEntries() == std::vector<std::string>{"kept.csv"});
+    EXPECT_TRUE(stat("kept.csv", &status) == 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_TRUE(ReadFile("kept.csv") == JoinLines(KNOWN_FILE_LINES));
+    EXPECT_TRUE(FolderEntries() == std::vector<std::string>{"kept.csv"});
 }
 
-TEST(FailedSaveLeavesTheOldFileAndNoTemporary) {
+TEST(DefinitionFile, FailedSaveLeavesTheOldFileAndNoTemporary) {
     EnterTestDir("definition_save_failures");
     FillKnownDefinition();
     const std::string old = "old bytes\r\n";
     WriteFile("locked.csv", old);
-    CHECK(chmod("locked.csv", 0444) == 0);
-    CHECK(mkdir("folder.csv", 0755) == 0);
+    EXPECT_TRUE(chmod("locked.csv", 0444) == 0);
+    EXPECT_TRUE(mkdir("folder.csv", 0755) == 0);
     const char* targets[] = {"missing/suit.csv", "locked.csv", "folder.csv", "locked.csv/suit.csv"};
     for (const char* target : targets) {
-        TestCaseLabel = target;
+        SCOPED_TRACE(target);
         strcpy(DefinitionFileName, target);
-        CHECK_EQ(WriteDefinitionFile(), -1);
+        EXPECT_EQ(WriteDefinitionFile(), -1);
     }
-    TestCaseLabel = nullptr;
-    CHECK(ReadFile("locked.csv") == old);
+    EXPECT_TRUE(ReadFile("locked.csv") == old);
     struct stat status;
-    CHECK(stat("locked.csv", &status) == 0);
-    CHECK_EQ(status.st_mode & 07777, 0444u);
+    EXPECT_TRUE(stat("locked.csv", &status) == 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
     std::vector<std::string> left = FolderEntries();
-    CHECK_EQ(left.size(), 2u);
-    CHECK(FileExists("locked.csv") && FileExists("folder.csv"));
-    CHECK(!FileExists("missing"));
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_TRUE(FileExists("locked.csv") && FileExists("folder.csv"));
+    EXPECT_TRUE(!FileExists("missing"));
 }
 
-TEST(SaveThatCannotBeWrittenOutLeavesTheOldFile) {
+TEST(DefinitionFile, SaveThatCannotBeWrittenOutLeavesTheOldFile) {
     EnterTestDir("definition_save_write_error");
     FillKnownDefinition();
     const std::string old = "old bytes\r\n";
@@ -451,38 +452,46 @@ TEST(SaveThatCannotBeWrittenOutLeavesTheOldFile) {
     strcpy(DefinitionFileName, "full.csv");
     // A file-size limit below the layout's length makes the write itself fail, as a full disk would.
     struct rlimit saved, small;
-    CHECK(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    EXPECT_TRUE(getrlimit(RLIMIT_FSIZE, &saved) == 0);
     small = saved;
     small.rlim_cur = 100;
     void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    CHECK(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    EXPECT_TRUE(setrlimit(RLIMIT_FSIZE, &small) == 0);
     int result = WriteDefinitionFile();
-    CHECK(setrlimit(RLIMIT_FSIZE, &saved) == 0);
+    EXPECT_TRUE(setrlimit(RLIMIT_FSIZE, &saved) == 0);
     signal(SIGXFSZ, oldHandler);
-    CHECK_EQ(result, -1);
-    CHECK(ReadFile("full.csv") == old);
-    CHECK(FolderEntries() == std::vector<std::string>{"full.csv"});
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(ReadFile("full.csv") == old);
+    EXPECT_TRUE(FolderEntries() == std::vector<std::string>{"full.csv"});
 }
 
 // Start-up without DEFAULT.csv: the red message on its band, a wait for any key,
 // then the editor carries on; with the file there is no message.
-TEST(MissingDefinitionFileIsReportedAtStartUp) {
+TEST(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
     const uint32_t red = 0xFF0000;
     std::string dir = FreshDir("definition_missing_at_start");
     WriteBlankTexture(dir);
-    ReplayResult run = RunReplay(dir, "1100 shot waiting.png\n1300 keydown 28\n1350 keyup 28\n"
-                                      "1500 shot after.png\n1600 keydown 1\n");
-    CHECK_EQ(run.status, 0);
+    Script answered;
+    answered.At(0, "shot waiting.png");
+    answered.Wait(200);
+    TapKey(answered, KEY_ENTER);
+    answered.At(150, "shot after.png");
+    answered.Wait(100);
+    Quit(answered);
+    EXPECT_EQ(RunReplay(dir, answered.text).status, 0);
     Shot waiting = LoadedShot(dir, "waiting.png"), after = LoadedShot(dir, "after.png");
-    CHECK(CountColour(waiting, 112, 115, 320, 125, red) > 100);
-    CHECK_EQ(CountColour(waiting, 0, 0, 320, 240, red), CountColour(waiting, 112, 115, 320, 125, red));
-    CHECK_EQ(CountColour(after, 112, 115, 320, 125, red), 0);
-    CHECK(CountColour(after, 0, 0, 320, 240, 0xFFFFFF) > 0); // the menu
+    EXPECT_TRUE(CountColour(waiting, 112, 115, 320, 125, red) > 100);
+    EXPECT_EQ(CountColour(waiting, 0, 0, 320, 240, red), CountColour(waiting, 112, 115, 320, 125, red));
+    EXPECT_EQ(CountColour(after, 112, 115, 320, 125, red), 0);
+    EXPECT_TRUE(CountColour(after, 0, 0, 320, 240, 0xFFFFFF) > 0); // the menu
 
     std::string present = FreshDir("definition_present_at_start");
     WriteBlankTexture(present);
     WriteFile(present + "/DEFAULT.csv", EmptyDefinition);
-    run = RunReplay(present, "1100 shot menu.png\n1200 keydown 1\n");
-    CHECK_EQ(run.status, 0);
-    CHECK_EQ(CountColour(LoadedShot(present, "menu.png"), 112, 115, 320, 125, red), 0);
+    Script menu;
+    menu.At(0, "shot menu.png");
+    menu.Wait(100);
+    Quit(menu);
+    EXPECT_EQ(RunReplay(present, menu.text).status, 0);
+    EXPECT_EQ(CountColour(LoadedShot(present, "menu.png"), 112, 115, 320, 125, red), 0);
 }

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "replay_harness.h"
+#include "script_builder.h"
 
 enum { NAME_CHARACTERS = 41, TEXTURE_SIDE = 64 };
 
@@ -60,112 +62,89 @@ static std::string DefinitionWith(Pattern pattern) {
     return file + "【設定終了】\r\n";
 }
 
-// Absolute times; a screen reads the pointer a pass before the buttons, so a
-// press comes well after its move.
-struct Script {
-    std::string text;
-    int t = 1100;
-    void At(int delay, const std::string& event) {
-        t += delay;
-        text += std::to_string(t) + " " + event + "\n";
-    }
-    void Move(int x, int y) { At(0, "move " + std::to_string(x) + " " + std::to_string(y)); }
-    void Click(int x, int y) {
-        Move(x, y);
-        At(100, "press left");
-        At(50, "release left");
-        t += 150;
-    }
-    void Point(int x, int y, int ms) {
-        Move(x, y);
-        t += ms;
-    }
-    // the pointer at both ends of its range too, as a window reports it beyond the screen
-    void PointFarOff(void) {
-        Point(INT32_MIN, INT32_MIN, 100);
-        Point(INT32_MAX, INT32_MAX, 100);
-    }
-    void Leave(void) {
-        At(0, "press right");
-        At(50, "release right");
-        t += 150;
-    }
-};
+// A screen reads the pointer a pass before the buttons, so a press comes well after its move.
+static void Pick(Script& s, int x, int y) {
+    ClickHeld(s, x, y, 50);
+    s.Wait(50);
+}
 
-static const int MenuX = 20;
-static int MenuRowY(int item) { return 35 + 10 * item; }
+static void Point(Script& s, int x, int y, int ms) {
+    MoveTo(s, x, y);
+    s.Wait(ms);
+}
+
+// the pointer at both ends of its range too, as a window reports it beyond the screen
+static void PointFarOff(Script& s) {
+    Point(s, INT32_MIN, INT32_MIN, 100);
+    Point(s, INT32_MAX, INT32_MAX, 100);
+}
 
 static std::string VisitEverything(void) {
     Script s;
     s.At(0, "shot menu.png");
-    s.Click(MenuX, MenuRowY(0)); // performance
-    for (int row = 0; row <= 7; row++) s.Point(20, 35 + 10 * row, 60);
-    s.PointFarOff();
-    s.Point(20, 75, 100);
+    OpenMenuItem(s, MENU_PERFORMANCE);
+    for (int row = 0; row <= 7; row++) Point(s, 20, RowY(row), 60);
+    PointFarOff(s);
+    Point(s, 20, RowY(4), 100);
     s.At(0, "shot performance.png");
-    s.Leave();
-    s.Click(MenuX, MenuRowY(2)); // weapons, walking through all four poses on each row
-    s.PointFarOff();
-    for (int row = 0; row < MOUNT_COUNT; row++) s.Point(20, 35 + 10 * row, 1000);
+    LeaveWithRightButton(s);
+    OpenMenuItem(s, MENU_WEAPONS); // walking through all four poses on each row
+    PointFarOff(s);
+    for (int row = 0; row < MOUNT_COUNT; row++) Point(s, 20, RowY(row), 1000);
     s.At(0, "shot weapons.png");
-    s.Leave();
-    s.Click(MenuX, MenuRowY(3)); // sprites: the list, both scroll edges, then a slot's rectangle stage
-    s.PointFarOff();
-    s.Point(280, 35, 100);
-    s.Point(100, 239, 600);
-    s.Point(100, 0, 600);
+    LeaveWithRightButton(s);
+    OpenMenuItem(s, MENU_SPRITES); // the list, both scroll edges, then a slot's rectangle stage
+    PointFarOff(s);
+    Point(s, 280, RowY(0), 100);
+    Point(s, 100, 239, 600);
+    Point(s, 100, 0, 600);
     s.At(0, "shot sprites.png");
-    s.Click(280, 45);
-    s.PointFarOff();
-    s.Point(100, 100, 200);
+    Pick(s, 280, RowY(1));
+    PointFarOff(s);
+    Point(s, 100, 100, 200);
     s.At(0, "shot sprites_rectangle.png");
-    s.Leave();
-    s.Click(MenuX, MenuRowY(4)); // options
-    s.PointFarOff();
-    for (int row = 0; row <= 5; row++) s.Point(20, 35 + 10 * row, 100);
+    LeaveWithRightButton(s);
+    OpenMenuItem(s, MENU_OPTIONS);
+    PointFarOff(s);
+    for (int row = 0; row <= 5; row++) Point(s, 20, RowY(row), 100);
     s.At(0, "shot options.png");
-    s.Leave();
-    s.Click(MenuX, MenuRowY(5)); // bones: each bone and gun row picked and placed in turn
+    LeaveWithRightButton(s);
+    OpenMenuItem(s, MENU_BONES); // each bone and gun row picked and placed in turn
     for (int row = 0; row < 15; row++) {
         if (row == 9) continue;
-        s.Click(280, 35 + 10 * row);
-        s.Point(60 + 5 * row, 90, 100);
+        Pick(s, 280, RowY(row));
+        Point(s, 60 + 5 * row, 90, 100);
     }
-    s.PointFarOff();
-    s.Point(60, 90, 100);
+    PointFarOff(s);
+    Point(s, 60, 90, 100);
     s.At(0, "shot bones.png");
-    s.Leave();
-    s.Click(MenuX, MenuRowY(6)); // LOAD the same file again, undoing the bones placed
-    s.At(200, "byte 13");
-    s.t += 300;
-    s.At(0, "keydown 56"); // Alt+Enter: every sprite cut again
-    s.At(50, "keydown 28");
-    s.At(50, "keyup 28");
-    s.At(50, "keyup 56");
-    s.t += 300;
+    LeaveWithRightButton(s);
+    OpenMenuItem(s, MENU_LOAD); // the same file again, undoing the bones placed
+    s.Wait(200);
+    EndLine(s, BYTE_ENTER);
+    s.Wait(200);
+    AltEnter(s, KEY_LEFT_ALT, 50); // every sprite cut again
+    s.Wait(300);
     s.At(0, "shot window.png");
-    s.Click(MenuX, MenuRowY(5));
-    s.t += 300;
+    OpenMenuItem(s, MENU_BONES);
+    s.Wait(300);
     s.At(0, "shot bones_window.png");
-    s.Leave();
-    s.Click(MenuX, MenuRowY(7)); // SAVE as saved.csv
-    for (int erase = 0; erase < 11; erase++) s.At(20, "byte 8");
-    s.At(20, "text saved.csv");
-    s.At(100, "byte 13");
-    s.t += 300;
-    s.At(0, "keydown 1");
+    LeaveWithRightButton(s);
+    SaveAs(s, "saved.csv");
+    s.Wait(200);
+    Quit(s);
     return s.text;
 }
 
 // The writer's bytes for the definition the file holds, read in this process.
 static std::string WrittenFromFile(const std::string& dir) {
     std::string home = std::filesystem::current_path();
-    CHECK(chdir(dir.c_str()) == 0);
+    EXPECT_TRUE(chdir(dir.c_str()) == 0);
     CopyName(DefinitionFileName, "DEFAULT.csv");
-    CHECK_EQ(ReadDefinitionFile(), 0);
+    EXPECT_EQ(ReadDefinitionFile(), 0);
     CopyName(DefinitionFileName, "expected.csv");
-    CHECK_EQ(WriteDefinitionFile(), 0);
-    CHECK(chdir(home.c_str()) == 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
+    EXPECT_TRUE(chdir(home.c_str()) == 0);
     return ReadFile(dir + "/expected.csv");
 }
 
@@ -177,38 +156,39 @@ static std::vector<uint32_t> Texture(void) {
     return pixels;
 }
 
-TEST(every_screen_takes_extreme_values) {
-    struct Case {
-        const char* label;
-        const char* folder;
-        Pattern pattern;
-    };
-    static const Case cases[] = {
-        {"-2147483648 everywhere", "extremes_minimum", Minimum},
-        {"2147483647 everywhere", "extremes_maximum", Maximum},
-        {"the two in turn", "extremes_alternating", Alternating},
-        {"drawable sprites and weapons", "extremes_drawable", Drawable},
-    };
+struct Extremes {
+    const char* label;
+    const char* folder;
+    Pattern pattern;
+};
+
+static void PrintTo(const Extremes& c, std::ostream* out) { *out << c.label; }
+
+class EveryScreen : public testing::TestWithParam<Extremes> {};
+
+TEST_P(EveryScreen, TakesExtremeValues) {
     static const char* const Shots[] = {
         "menu.png", "performance.png", "weapons.png", "sprites.png", "sprites_rectangle.png", "options.png",
         "bones.png", "window.png", "bones_window.png",
     };
-    std::string script = VisitEverything();
-    for (const Case& c : cases) {
-        TestCaseLabel = c.label;
-        std::string dir = MakeTestDir(c.folder);
-        WriteFile(dir + "/DEFAULT.csv", DefinitionWith(c.pattern));
-        WriteBmp24(dir + "/DEFAULT.bmp", TEXTURE_SIDE, TEXTURE_SIDE, Texture());
-        ReplayResult run = RunReplay(dir, script);
-        CHECK_EQ(run.status, 0);
-        CHECK(run.errorText.find("runtime error") == std::string::npos);
-        for (const char* name : Shots) {
-            Shot shot;
-            CHECK(LoadShot(dir + "/" + name, shot) && shot.width == 320 && shot.height == 240);
-        }
-        std::string saved = ReadFile(dir + "/saved.csv");
-        CHECK(!saved.empty());
-        CHECK(saved == WrittenFromFile(dir));
+    const Extremes& c = GetParam();
+    std::string dir = MakeTestDir(c.folder);
+    WriteFile(dir + "/DEFAULT.csv", DefinitionWith(c.pattern));
+    WriteBmp24(dir + "/DEFAULT.bmp", TEXTURE_SIDE, TEXTURE_SIDE, Texture());
+    ReplayResult run = RunReplay(dir, VisitEverything());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.errorText.find("runtime error") == std::string::npos) << run.errorText;
+    for (const char* name : Shots) {
+        Shot shot;
+        EXPECT_TRUE(LoadShot(dir + "/" + name, shot) && shot.width == 320 && shot.height == 240) << name;
     }
-    TestCaseLabel = nullptr;
+    std::string saved = ReadFile(dir + "/saved.csv");
+    EXPECT_FALSE(saved.empty());
+    EXPECT_TRUE(saved == WrittenFromFile(dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(Patterns, EveryScreen, testing::Values(
+    Extremes{"-2147483648 everywhere", "extremes_minimum", Minimum},
+    Extremes{"2147483647 everywhere", "extremes_maximum", Maximum},
+    Extremes{"the two in turn", "extremes_alternating", Alternating},
+    Extremes{"drawable sprites and weapons", "extremes_drawable", Drawable}));

@@ -18,16 +18,17 @@
 #include <set>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "replay_harness.h"
+#include "script_builder.h"
 
 enum {
     DEFAULT_SEEDS = 4,
     DEFAULT_FIRST_SEED = 1,
     DEFAULT_HOURS = 1,
     MS_PER_HOUR = 3600 * 1000,
-    FIRST_EVENT_MS = 1100,
     END_SEQUENCE_MS = 3000,
     IDLE_MIN_MS = 5000,
     IDLE_MAX_MS = 35000,
@@ -44,17 +45,10 @@ enum {
     MENU_RIGHT = 100,
     MENU_FIRST_ROW_Y = 30,
     MENU_ROW_HEIGHT = 10,
-    MENU_LOAD_ROW = 6,
-    MENU_SAVE_ROW = 7,
-    MENU_END_ROW = 8,
     MENU_SCREEN_ROWS = 6, // performance to bones, the parts row included
     NAME_LIMIT = 24,
     GARBAGE_BYTES = 4096,
-    KEY_ESCAPE_CODE = 1,
     KEY_CODE_COUNT = 256,
-    BYTE_BACKSPACE = 8,
-    BYTE_ENTER = 13,
-    BYTE_ESCAPE = 27,
     NAME_LINE_FIRST = 1, // the suit and texture name lines of a written file
     NAME_LINE_LAST = 2,
     MEMORY_LOADS = 100,
@@ -160,18 +154,14 @@ static const char FolderName[] = "FOLDER.csv";
 
 struct Monkey {
     Random random;
-    std::string script;
-    long long ms = FIRST_EVENT_MS;
+    Script script;
     int loads = 0, saves = 0, bursts = 0; // as the script asks for them
 
-    void At(int delay, const std::string& event) {
-        ms += delay;
-        script += std::to_string(ms) + " " + event + "\n";
-    }
+    void At(int delay, const std::string& event) { script.At(delay, event); }
     // Anywhere, off the screen too, but never on END: a press there ends the run.
     void Move(int x, int y) {
-        bool onEnd = x >= MENU_X && x <= MENU_RIGHT && y >= MENU_FIRST_ROW_Y + MENU_ROW_HEIGHT * MENU_END_ROW &&
-                     y < MENU_FIRST_ROW_Y + MENU_ROW_HEIGHT * (MENU_END_ROW + 1);
+        bool onEnd = x >= MENU_X && x <= MENU_RIGHT && y >= MENU_FIRST_ROW_Y + MENU_ROW_HEIGHT * MENU_END &&
+                     y < MENU_FIRST_ROW_Y + MENU_ROW_HEIGHT * (MENU_END + 1);
         if (onEnd) y += MENU_ROW_HEIGHT;
         At(random.Between(0, 30), "move " + std::to_string(x) + " " + std::to_string(y));
     }
@@ -221,13 +211,13 @@ struct Monkey {
         for (int i = 1; i < NAME_CLEAR_BYTES; i++) At(0, "byte " + std::to_string(BYTE_BACKSPACE));
         if (!name.empty()) At(0, "text " + name);
         At(0, "byte " + std::to_string(random.Percent(90) ? BYTE_ENTER : BYTE_ESCAPE));
-        ms += 1000; // the line editor takes one byte a pass
+        script.Wait(1000); // the line editor takes one byte a pass
     }
     void LoadOrSave() {
         bool load = random.Percent(60);
         (load ? loads : saves)++;
         BackToMenu();
-        PickMenuRow(load ? MENU_LOAD_ROW : MENU_SAVE_ROW);
+        PickMenuRow(load ? MENU_LOAD : MENU_SAVE);
         std::string name;
         if (random.Percent(15)) name = RandomText(random.Between(1, NAME_LIMIT));
         else if (load) name = LoadNames[random.Below(sizeof LoadNames / sizeof LoadNames[0])];
@@ -242,7 +232,7 @@ struct Monkey {
         At(random.Between(0, 30), "keyup " + std::to_string(alt));
     }
     void AnyKey() {
-        int code = random.Between(KEY_ESCAPE_CODE + 1, KEY_CODE_COUNT - 1);
+        int code = random.Between(KEY_ESCAPE + 1, KEY_CODE_COUNT - 1);
         At(random.Between(10, 200), "keydown " + std::to_string(code));
         At(random.Between(10, 500), "keyup " + std::to_string(code));
     }
@@ -267,7 +257,7 @@ struct Monkey {
         else if (roll < 76) AltEnter();
         else if (roll < 80) AnyKey();
         else if (roll < 83) SwitchAway(random.Between(50, 3000));
-        else ms += random.Between(50, 1500);
+        else script.Wait(random.Between(50, 1500));
     }
     // One burst of activity: as a rule a LOAD or SAVE first, then a screen opened, then chaos.
     void Burst() {
@@ -277,15 +267,15 @@ struct Monkey {
             BackToMenu();
             PickMenuRow((int)random.Below(MENU_SCREEN_ROWS));
         }
-        long long end = ms + random.Between(BURST_MIN_MS, BURST_MAX_MS);
-        while (ms < end) ChaosEvent();
+        int end = script.time + random.Between(BURST_MIN_MS, BURST_MAX_MS);
+        while (script.time < end) ChaosEvent();
     }
     // The fixed end: back on the menu, a shot to show the editor still runs, then Escape
     // (pressed again in case a failure message takes a press) or closing the window.
-    void Finish(long long endMs, bool byClosing) {
-        ms = std::max(ms, endMs - END_SEQUENCE_MS);
+    void Finish(int endMs, bool byClosing) {
+        script.time = std::max(script.time, endMs - END_SEQUENCE_MS);
         BackToMenu();
-        ms = std::max(ms, endMs);
+        script.time = std::max(script.time, endMs);
         At(0, std::string("shot ") + FinalShot);
         if (byClosing) {
             At(100, "close");
@@ -301,9 +291,9 @@ struct Monkey {
 static Monkey MonkeyScript(uint64_t seed, int hours) {
     Monkey monkey;
     monkey.random.state = seed;
-    monkey.script = "# monkey seed " + std::to_string(seed) + "\n";
-    long long endMs = FIRST_EVENT_MS + (long long)hours * MS_PER_HOUR;
-    while (monkey.ms < endMs - BURST_ROOM_MS - IDLE_MAX_MS) {
+    monkey.script.text = "# monkey seed " + std::to_string(seed) + "\n";
+    int endMs = monkey.script.time + hours * MS_PER_HOUR;
+    while (monkey.script.time < endMs - BURST_ROOM_MS - IDLE_MAX_MS) {
         monkey.Burst();
         monkey.SwitchAway(monkey.random.Between(IDLE_MIN_MS, IDLE_MAX_MS));
     }
@@ -337,12 +327,12 @@ static void CheckReadsBack(const std::string& relativeDir, const std::string& na
     memset(DefinitionTable, 0, sizeof DefinitionTable);
     SuitName[0] = TextureName[0] = 0;
     CopyName(DefinitionFileName, (relativeDir + "/" + name).c_str());
-    CHECK_EQ(ReadDefinitionFile(), 0);
+    EXPECT_EQ(ReadDefinitionFile(), 0);
     CopyName(DefinitionFileName, (relativeDir + "/" + ReadBackName).c_str());
-    CHECK_EQ(WriteDefinitionFile(), 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
     std::vector<std::string> original = SplitLines(saved), again = SplitLines(ReadFile(DefinitionFileName));
     remove(DefinitionFileName);
-    CHECK_EQ(original.size(), again.size());
+    EXPECT_EQ(original.size(), again.size());
     for (size_t line = 0; line < original.size() && line < again.size(); line++) {
         bool same = original[line] == again[line];
         if (!same && line >= NAME_LINE_FIRST && line <= NAME_LINE_LAST) {
@@ -350,8 +340,7 @@ static void CheckReadsBack(const std::string& relativeDir, const std::string& na
             same = kept != std::string::npos && original[line].compare(0, kept + 1, again[line], 0, kept + 1) == 0;
         }
         if (!same) {
-            fprintf(stderr, "%s line %zu does not read back\n", name.c_str(), line + 1);
-            CHECK(same);
+            ADD_FAILURE() << name << " line " << line + 1 << " does not read back";
             return;
         }
     }
@@ -386,7 +375,7 @@ struct SeedRun {
     pid_t child;
 };
 
-TEST(MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
+TEST(Monkey, MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
     int seeds = EnvironmentNumber("MONKEY_SEEDS", DEFAULT_SEEDS);
     int firstSeed = EnvironmentNumber("MONKEY_FIRST_SEED", DEFAULT_FIRST_SEED);
     int hours = EnvironmentNumber("MONKEY_HOURS", DEFAULT_HOURS);
@@ -396,25 +385,24 @@ TEST(MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
         run.seed = (uint64_t)(firstSeed + at);
         std::string name = "monkey-" + std::to_string(run.seed);
         run.dir = MakeTestDir(name);
-        run.relativeDir = "replay-runs/" + name;
+        run.relativeDir = std::filesystem::relative(run.dir).string();
         for (const Fixture& fixture : MakeFixtures(run.seed)) WriteFile(run.dir + "/" + fixture.name, fixture.bytes);
         std::filesystem::create_directory(run.dir + "/" + FolderName);
         run.monkey = MonkeyScript(run.seed, hours);
-        run.child = StartReplay(run.dir, run.monkey.script);
+        run.child = StartReplay(run.dir, run.monkey.script.text);
         runs.push_back(run);
     }
 
     for (SeedRun& run : runs) {
         std::string label = "seed " + std::to_string(run.seed);
-        TestCaseLabel = label.c_str();
+        SCOPED_TRACE(label.c_str());
         int status = FinishReplay(run.child);
         std::string errorText = ReadFile(run.dir + "/stderr.txt");
-        CHECK_EQ(status, 0);
-        CHECK(errorText.find("runtime error") == std::string::npos);
-        CHECK(errorText.find("Sanitizer") == std::string::npos);
-        if (!errorText.empty()) fprintf(stderr, "%s: %s\n", label.c_str(), errorText.c_str());
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(errorText.find("runtime error") == std::string::npos) << errorText;
+        EXPECT_TRUE(errorText.find("Sanitizer") == std::string::npos) << errorText;
         Shot shot;
-        CHECK(LoadShot(run.dir + "/" + FinalShot, shot)); // still running at the end of the hour
+        EXPECT_TRUE(LoadShot(run.dir + "/" + FinalShot, shot)); // still running at the end of the hour
 
         std::set<std::string> untouched = {"script.txt", "stdout.txt", "stderr.txt", FinalShot, FolderName};
         for (const Fixture& fixture : MakeFixtures(run.seed))
@@ -422,7 +410,7 @@ TEST(MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
         int saved = 0;
         for (const auto& entry : std::filesystem::directory_iterator(run.dir)) {
             std::string name = entry.path().filename().string();
-            CHECK(!IsTemporaryName(name)); // no half-done save left behind
+            EXPECT_FALSE(IsTemporaryName(name)) << name; // no half-done save left behind
             if (!entry.is_regular_file() || untouched.count(name)) continue;
             CheckReadsBack(run.relativeDir, name);
             saved++;
@@ -430,7 +418,6 @@ TEST(MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
         printf("%s: %d virtual hour(s), %d bursts, %d LOADs and %d SAVEs asked for, exit %d, %d saved files read back\n",
                label.c_str(), hours, run.monkey.bursts, run.monkey.loads, run.monkey.saves, status, saved);
     }
-    TestCaseLabel = nullptr;
 }
 
 // ---- memory after many LOADs -----------------------------------------------------
@@ -469,28 +456,28 @@ static std::string LoadsScript(int loads, int freeAllEvery) {
         monkey.At(100, "press left");
         monkey.At(PRESS_MS, "release left");
         monkey.At(200, "byte 27");
-        monkey.ms += 200;
+        monkey.script.Wait(200);
         if (freeAllEvery && load % freeAllEvery == 0) {
             monkey.AltEnter();
-            monkey.ms += 200;
+            monkey.script.Wait(200);
             monkey.AltEnter();
         }
     }
     monkey.At(500, "keydown 1");
-    return monkey.script;
+    return monkey.script.text;
 }
 
-TEST(TexturesOfRepeatedLoadsStayUntilTheNextFreeAll) {
+TEST(Monkey, TexturesOfRepeatedLoadsStayUntilTheNextFreeAll) {
     std::string dir = MakeTestDir("monkey-loads");
     CopySample(dir);
     long none = PeakKilobytes(dir, LoadsScript(0, 0));
     long kept = PeakKilobytes(dir, LoadsScript(MEMORY_LOADS, 0));
     long freed = PeakKilobytes(dir, LoadsScript(MEMORY_LOADS, MEMORY_FREE_ALL_EVERY));
-    CHECK(none > 0 && kept > 0 && freed > 0);
+    EXPECT_TRUE(none > 0 && kept > 0 && freed > 0);
     printf("peak memory: %ld KB with no LOAD, %ld KB after %d LOADs (%.0f KB a LOAD), %ld KB with all images "
            "freed every %d LOADs\n",
            none, kept, MEMORY_LOADS, (double)(kept - none) / MEMORY_LOADS, freed, MEMORY_FREE_ALL_EVERY);
 #ifndef __SANITIZE_ADDRESS__ // the sanitizer keeps freed memory in quarantine
-    CHECK(freed < kept);
+    EXPECT_TRUE(freed < kept);
 #endif
 }

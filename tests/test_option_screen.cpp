@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
@@ -45,76 +46,81 @@ static bool SameSwitchText(const Shot& shot, int row, int otherRow) {
 
 // Clicks on y 30-89 act whatever x is; elsewhere they do nothing and the screen goes on, so
 // a follow-up click on row 2 toggles it unless the first click left by EXIT.
-TEST(a_click_toggles_the_row_its_y_falls_in) {
-    enum { NONE = -1, EXIT = 5 };
-    struct Case {
-        int x, y, row;
-    } cases[] = {
-        {50, 30, 0},    {50, 39, 0},    {0, 40, 1},    {300, 65, 3},  {319, 79, 4},
-        {50, 29, NONE}, {50, 21, NONE}, {50, 20, NONE}, {50, 90, NONE}, {50, 200, NONE},
-        {50, 80, EXIT}, {300, 89, EXIT},
-    };
-    for (const Case& c : cases) {
-        char label[64];
-        snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
-        TestCaseLabel = label;
-        std::string dir = OptionDir("options_click_rows", AllOff);
-        Script script;
-        OpenMenuItem(script, MENU_OPTIONS);
-        Click(script, c.x, c.y);
-        Click(script, 300, RowY(FOLLOW_UP_ROW));
-        LeaveWithRightButton(script);
-        SaveAsAndQuit(script, "saved.csv");
-        CHECK_EQ(RunReplay(dir, script.text).status, 0);
-        int expected[SWITCH_COUNT] = {0, 0, 0, 0, 0};
-        if (c.row >= 0 && c.row < SWITCH_COUNT) expected[c.row] = 1;
-        if (c.row != EXIT) expected[FOLLOW_UP_ROW] = 1;
-        CheckSavedSwitches(ReadFile(dir + "/saved.csv"), expected);
-    }
+enum { NO_ROW = -1, EXIT_ROW = 5 };
+
+struct RowClick {
+    int x, y, row;
+};
+
+static void PrintTo(const RowClick& c, std::ostream* out) { *out << "click (" << c.x << ", " << c.y << ")"; }
+
+class OptionClicks : public testing::TestWithParam<RowClick> {};
+
+TEST_P(OptionClicks, ToggleTheRowTheirYFallsIn) {
+    const RowClick& c = GetParam();
+    std::string dir = OptionDir("options_click_rows", AllOff);
+    Script script;
+    OpenMenuItem(script, MENU_OPTIONS);
+    Click(script, c.x, c.y);
+    Click(script, 300, RowY(FOLLOW_UP_ROW));
+    LeaveWithRightButton(script);
+    SaveAsAndQuit(script, "saved.csv");
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    int expected[SWITCH_COUNT] = {0, 0, 0, 0, 0};
+    if (c.row >= 0 && c.row < SWITCH_COUNT) expected[c.row] = 1;
+    if (c.row != EXIT_ROW) expected[FOLLOW_UP_ROW] = 1;
+    CheckSavedSwitches(ReadFile(dir + "/saved.csv"), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Points, OptionClicks, testing::Values(
+    RowClick{50, 30, 0}, RowClick{50, 39, 0}, RowClick{0, 40, 1}, RowClick{300, 65, 3}, RowClick{319, 79, 4},
+    RowClick{50, 29, NO_ROW}, RowClick{50, 21, NO_ROW}, RowClick{50, 20, NO_ROW}, RowClick{50, 90, NO_ROW},
+    RowClick{50, 200, NO_ROW}, RowClick{50, 80, EXIT_ROW}, RowClick{300, 89, EXIT_ROW}));
 
 // The screen waits for the release before it returns, so a long press toggles once
 // whatever the number of passes it spans.
-TEST(one_press_toggles_once) {
-    for (int holdMs : {300, 333, 1000}) {
-        std::string label = "held " + std::to_string(holdMs) + " ms";
-        TestCaseLabel = label.c_str();
-        std::string dir = OptionDir("options_one_press", AllOff);
-        Script script;
-        OpenMenuItem(script, MENU_OPTIONS);
-        ClickHeld(script, 50, RowY(1), holdMs);
-        LeaveWithRightButton(script);
-        SaveAsAndQuit(script, "saved.csv");
-        CHECK_EQ(RunReplay(dir, script.text).status, 0);
-        CheckSavedSwitches(ReadFile(dir + "/saved.csv"), {0, 1, 0, 0, 0});
-    }
+class OnePress : public testing::TestWithParam<int> {};
+
+TEST_P(OnePress, TogglesOnceHoweverLongItIsHeld) {
+    std::string dir = OptionDir("options_one_press", AllOff);
+    Script script;
+    OpenMenuItem(script, MENU_OPTIONS);
+    ClickHeld(script, 50, RowY(1), GetParam());
+    LeaveWithRightButton(script);
+    SaveAsAndQuit(script, "saved.csv");
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    CheckSavedSwitches(ReadFile(dir + "/saved.csv"), {0, 1, 0, 0, 0});
 }
+
+INSTANTIATE_TEST_SUITE_P(HeldMs, OnePress, testing::Values(300, 333, 1000));
 
 // The right button leaves at once, also with the left one held on a row; back on the main
 // menu the follow-up click on row 2 (at x 300, off the menu) does nothing.
-TEST(the_right_button_leaves_and_wins_over_the_left) {
-    for (bool withLeft : {false, true}) {
-        TestCaseLabel = withLeft ? "both buttons" : "right button";
-        std::string dir = OptionDir("options_right_button", AllOff);
-        Script script;
-        OpenMenuItem(script, MENU_OPTIONS);
-        MoveTo(script, 300, RowY(1));
-        if (withLeft) script.At(100, "press left");
-        script.At(0, "press right");
-        script.At(100, "release right");
-        if (withLeft) script.At(0, "release left");
-        script.Wait(100);
-        Click(script, 300, RowY(FOLLOW_UP_ROW));
-        SaveAsAndQuit(script, "saved.csv");
-        CHECK_EQ(RunReplay(dir, script.text).status, 0);
-        CheckSavedSwitches(ReadFile(dir + "/saved.csv"), AllOff);
-    }
+class RightButton : public testing::TestWithParam<bool> {};
+
+TEST_P(RightButton, LeavesAndWinsOverTheLeft) {
+    bool withLeft = GetParam();
+    std::string dir = OptionDir("options_right_button", AllOff);
+    Script script;
+    OpenMenuItem(script, MENU_OPTIONS);
+    MoveTo(script, 300, RowY(1));
+    if (withLeft) script.At(100, "press left");
+    script.At(0, "press right");
+    script.At(100, "release right");
+    if (withLeft) script.At(0, "release left");
+    script.Wait(100);
+    Click(script, 300, RowY(FOLLOW_UP_ROW));
+    SaveAsAndQuit(script, "saved.csv");
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    CheckSavedSwitches(ReadFile(dir + "/saved.csv"), AllOff);
 }
+
+INSTANTIATE_TEST_SUITE_P(AloneAndWithTheLeft, RightButton, testing::Bool());
 
 // A switch of 2 read from a file shows the text for "on"; a click makes it -1, still "on",
 // and another gives 2 back. Rows 0-2 share their texts, so row 1 (1) shows the "on" text
 // and row 2 (0) the "off" one.
-TEST(a_switch_of_two_goes_to_minus_one_and_back) {
+TEST(OptionScreen, ASwitchOfTwoGoesToMinusOneAndBack) {
     std::string dir = OptionDir("options_switch_of_two", {2, 1, 0, 0, 0});
     Script script;
     OpenMenuItem(script, MENU_OPTIONS);
@@ -128,19 +134,19 @@ TEST(a_switch_of_two_goes_to_minus_one_and_back) {
     script.At(0, "shot two_again.png");
     LeaveWithRightButton(script);
     SaveAsAndQuit(script, "second.csv");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     CheckSavedSwitches(ReadFile(dir + "/first.csv"), {-1, 1, 0, 0, 0});
     CheckSavedSwitches(ReadFile(dir + "/second.csv"), {2, 1, 0, 0, 0});
     for (const char* name : {"two.png", "minus_one.png", "two_again.png"}) {
-        TestCaseLabel = name;
+        SCOPED_TRACE(name);
         Shot shot = LoadedShot(dir, name);
-        CHECK(SameSwitchText(shot, 0, 1));
-        CHECK(!SameSwitchText(shot, 0, 2));
+        EXPECT_TRUE(SameSwitchText(shot, 0, 1));
+        EXPECT_TRUE(!SameSwitchText(shot, 0, 2));
     }
 }
 
 // One to three yellow help lines from y 100 for rows 0-4, none elsewhere, EXIT included.
-TEST(help_lines_follow_the_row_under_the_pointer) {
+TEST(OptionScreen, HelpLinesFollowTheRowUnderThePointer) {
     struct Case {
         int y, lines;
     } cases[] = {
@@ -156,15 +162,13 @@ TEST(help_lines_follow_the_row_under_the_pointer) {
     for (size_t at = 0; at < shots.size(); at++) {
         const Case& c = cases[at];
         const Shot& shot = shots[at];
-        char label[64];
-        snprintf(label, sizeof label, "pointer y %d", c.y);
-        TestCaseLabel = label;
-        CHECK(AnyPixel(shot, 10, 10, 50, 20, 0x0000FF)); // その他
-        CHECK(AnyPixel(shot, 10, 80, 40, 90, 0xFF0000)); // EXIT
+        SCOPED_TRACE(testing::Message() << "pointer y " << c.y);
+        EXPECT_TRUE(AnyPixel(shot, 10, 10, 50, 20, 0x0000FF)); // その他
+        EXPECT_TRUE(AnyPixel(shot, 10, 80, 40, 90, 0xFF0000)); // EXIT
         for (int band = 0; band < BANDS; band++) {
             // the middle of the line only: a glyph may reach a pixel into the next line
             int y = FIRST_HELP_Y + LINE_HEIGHT * band;
-            CHECK_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Yellow), band < c.lines);
+            EXPECT_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Yellow), band < c.lines);
         }
     }
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
@@ -40,7 +41,7 @@ static void PressAnyKey(Script& script) {
 
 static void EditRow(Script& script, int x, int y, const std::string& text) {
     Click(script, x, y);
-    Retype(script, text, 13);
+    Retype(script, text, BYTE_ENTER);
 }
 
 struct RowChange {
@@ -52,7 +53,7 @@ struct RowChange {
 // as the fixture holds it, but for the changes.
 static void SaveRunAndCheck(const std::string& dir, Script& script, const std::vector<RowChange>& changes = {}) {
     SaveAsAndQuit(script, "saved.csv");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     std::string expected[ROW_COUNT];
     for (int row = 0; row < ROW_COUNT; row++) expected[row] = FixtureTexts[row];
     for (const RowChange& change : changes) expected[change.row] = change.text;
@@ -62,65 +63,70 @@ static void SaveRunAndCheck(const std::string& dir, Script& script, const std::v
 // The failure message of a texture that cannot be loaded: red text on a band at y 115.
 static bool ShowsTextureFailure(const Shot& shot) { return AnyPixel(shot, 112, 115, 320, 125, Red); }
 
-TEST(value_lines_are_stored_as_wrapping_decimals) {
-    struct Case {
-        const char* typed;
-        const char* stored;
-    } cases[] = {
-        {"-7", "-7"},
-        {" 5", "5"},
-        {"+5", "5"},
-        {"12abc", "12"},
-        {"", "0"},
-        {"abc", "0"},
-        {"2147483647", "2147483647"},
-        {"2147483648", "-2147483648"},
-        {"-2147483648", "-2147483648"},
-        {"4294967301", "5"},
-        {"99999999999", "1215752191"},
-    };
-    int caseNumber = 0;
-    for (const Case& c : cases) {
-        int row = FIRST_VALUE_ROW + caseNumber++ % (ROW_COUNT - FIRST_VALUE_ROW);
-        char label[64];
-        snprintf(label, sizeof label, "\"%s\" on row %d", c.typed, row);
-        TestCaseLabel = label;
-        std::string dir = PerformanceDir("performance_value_lines", "DEFAULT.bmp");
-        Script script;
-        OpenMenuItem(script, MENU_PERFORMANCE);
-        EditRow(script, 50, RowY(row), c.typed);
-        LeaveWithRightButton(script);
-        SaveRunAndCheck(dir, script, {{row, c.stored}});
-    }
+// Each on one of the value rows 2-6 in turn.
+struct ValueLine {
+    const char* typed;
+    const char* stored;
+    int row;
+};
+
+static void PrintTo(const ValueLine& c, std::ostream* out) { *out << "\"" << c.typed << "\" on row " << c.row; }
+
+class ValueLines : public testing::TestWithParam<ValueLine> {};
+
+TEST_P(ValueLines, AreStoredAsWrappingDecimals) {
+    const ValueLine& c = GetParam();
+    std::string dir = PerformanceDir("performance_value_lines", "DEFAULT.bmp");
+    Script script;
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    EditRow(script, 50, RowY(c.row), c.typed);
+    LeaveWithRightButton(script);
+    SaveRunAndCheck(dir, script, {{c.row, c.stored}});
 }
+
+INSTANTIATE_TEST_SUITE_P(Typed, ValueLines, testing::Values(
+    ValueLine{"-7", "-7", 2},
+    ValueLine{" 5", "5", 3},
+    ValueLine{"+5", "5", 4},
+    ValueLine{"12abc", "12", 5},
+    ValueLine{"", "0", 6},
+    ValueLine{"abc", "0", 2},
+    ValueLine{"2147483647", "2147483647", 3},
+    ValueLine{"2147483648", "-2147483648", 4},
+    ValueLine{"-2147483648", "-2147483648", 5},
+    ValueLine{"4294967301", "5", 6},
+    ValueLine{"99999999999", "1215752191", 2}));
 
 // The row is (y - 30) / 10 truncated toward zero, whatever x is; after a click that hits no
 // row the screen goes on, and a click on row 5 still edits it.
-TEST(a_click_edits_the_row_its_y_falls_in) {
-    struct Case {
-        int x, y, row;
-    } cases[] = {
-        {50, 21, SUIT_ROW}, {50, 29, SUIT_ROW}, {50, 39, SUIT_ROW}, {300, 55, 2}, {0, 65, 3},
-        {319, 99, 6},       {50, 20, -1},       {50, 0, -1},        {50, 110, -1}, {200, 180, -1},
-    };
-    for (const Case& c : cases) {
-        char label[64];
-        snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
-        TestCaseLabel = label;
-        std::string dir = PerformanceDir("performance_click_rows", "DEFAULT.bmp");
-        Script script;
-        OpenMenuItem(script, MENU_PERFORMANCE);
-        EditRow(script, c.x, c.y, "77");
-        EditRow(script, 200, RowY(5), "88");
-        LeaveWithRightButton(script);
-        std::vector<RowChange> changes;
-        if (c.row >= 0) changes.push_back({c.row, "77"});
-        changes.push_back({5, "88"});
-        SaveRunAndCheck(dir, script, changes);
-    }
+struct RowClick {
+    int x, y, row; // row -1: none
+};
+
+static void PrintTo(const RowClick& c, std::ostream* out) { *out << "click (" << c.x << ", " << c.y << ")"; }
+
+class PerformanceClicks : public testing::TestWithParam<RowClick> {};
+
+TEST_P(PerformanceClicks, EditTheRowTheirYFallsIn) {
+    const RowClick& c = GetParam();
+    std::string dir = PerformanceDir("performance_click_rows", "DEFAULT.bmp");
+    Script script;
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    EditRow(script, c.x, c.y, "77");
+    EditRow(script, 200, RowY(5), "88");
+    LeaveWithRightButton(script);
+    std::vector<RowChange> changes;
+    if (c.row >= 0) changes.push_back({c.row, "77"});
+    changes.push_back({5, "88"});
+    SaveRunAndCheck(dir, script, changes);
 }
 
-TEST(exit_leaves_the_screen) {
+INSTANTIATE_TEST_SUITE_P(Points, PerformanceClicks, testing::Values(
+    RowClick{50, 21, SUIT_ROW}, RowClick{50, 29, SUIT_ROW}, RowClick{50, 39, SUIT_ROW}, RowClick{300, 55, 2},
+    RowClick{0, 65, 3}, RowClick{319, 99, 6}, RowClick{50, 20, -1}, RowClick{50, 0, -1}, RowClick{50, 110, -1},
+    RowClick{200, 180, -1}));
+
+TEST(PerformanceScreen, ExitLeavesTheScreen) {
     std::string dir = PerformanceDir("performance_exit_row", "DEFAULT.bmp");
     Script script;
     OpenMenuItem(script, MENU_PERFORMANCE);
@@ -128,14 +134,14 @@ TEST(exit_leaves_the_screen) {
     SaveRunAndCheck(dir, script);
 }
 
-TEST(escape_byte_leaves_names_and_values_as_they_were) {
+TEST(PerformanceScreen, EscapeByteLeavesNamesAndValuesAsTheyWere) {
     std::string dir = PerformanceDir("performance_escape_edits", "DEFAULT.bmp");
     Script script;
     OpenMenuItem(script, MENU_PERFORMANCE);
     const int rows[] = {SUIT_ROW, TEXTURE_ROW, 4};
     for (int row : rows) {
         Click(script, 50, RowY(row));
-        Retype(script, "X9", 27);
+        Retype(script, "X9", BYTE_ESCAPE);
     }
     LeaveWithRightButton(script);
     SaveRunAndCheck(dir, script);
@@ -143,7 +149,7 @@ TEST(escape_byte_leaves_names_and_values_as_they_were) {
 
 // Both buttons on a value row: the screen leaves at once and opens no line editor, so the
 // typed line goes nowhere and the SAVE click lands on the main menu.
-TEST(the_right_button_wins_over_the_left) {
+TEST(PerformanceScreen, TheRightButtonWinsOverTheLeft) {
     std::string dir = PerformanceDir("performance_both_buttons", "DEFAULT.bmp");
     Script script;
     OpenMenuItem(script, MENU_PERFORMANCE);
@@ -152,43 +158,46 @@ TEST(the_right_button_wins_over_the_left) {
     script.At(0, "press right");
     script.At(100, "release left");
     script.At(0, "release right");
-    Retype(script, "77", 13);
+    Retype(script, "77", BYTE_ENTER);
     SaveRunAndCheck(dir, script);
 }
 
 // The fixture names a texture that isn't there, so every load shows the failure message;
 // the message after the edit proves the texture was loaded again.
-TEST(a_texture_edit_reloads_the_texture_also_when_cancelled) {
-    struct Case {
-        const char* fileTexture;
-        int endByte;
-        const char* stored;
-    } cases[] = {
-        {"gone.bmp", 27, "gone.bmp"},
-        {"DEFAULT.bmp", 13, "gone.bmp"},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.endByte == 27 ? "cancelled" : "accepted";
-        std::string dir = PerformanceDir("performance_texture_reload", c.fileTexture);
-        bool missingAtStart = std::string(c.fileTexture) == "gone.bmp";
-        Script script;
-        if (missingAtStart) PressAnyKey(script);
-        OpenMenuItem(script, MENU_PERFORMANCE);
-        ShotWithPointerAt(script, 50, 45, "before.png");
-        Click(script, 50, 45);
-        Retype(script, c.endByte == 27 ? "zz.bmp" : "gone.bmp", c.endByte);
-        script.At(0, "shot after.png");
-        PressAnyKey(script);
-        LeaveWithRightButton(script);
-        SaveRunAndCheck(dir, script, {{TEXTURE_ROW, c.stored}});
-        CHECK(!ShowsTextureFailure(LoadedShot(dir, "before.png")));
-        CHECK(ShowsTextureFailure(LoadedShot(dir, "after.png")));
-    }
+struct TextureEdit {
+    const char* fileTexture;
+    int endByte;
+    const char* stored;
+};
+
+static void PrintTo(const TextureEdit& c, std::ostream* out) { *out << (c.endByte == BYTE_ESCAPE ? "cancelled" : "accepted"); }
+
+class TextureEdits : public testing::TestWithParam<TextureEdit> {};
+
+TEST_P(TextureEdits, ReloadTheTextureAlsoWhenCancelled) {
+    const TextureEdit& c = GetParam();
+    std::string dir = PerformanceDir("performance_texture_reload", c.fileTexture);
+    bool missingAtStart = std::string(c.fileTexture) == "gone.bmp";
+    Script script;
+    if (missingAtStart) PressAnyKey(script);
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    ShotWithPointerAt(script, 50, 45, "before.png");
+    Click(script, 50, 45);
+    Retype(script, c.endByte == BYTE_ESCAPE ? "zz.bmp" : "gone.bmp", c.endByte);
+    script.At(0, "shot after.png");
+    PressAnyKey(script);
+    LeaveWithRightButton(script);
+    SaveRunAndCheck(dir, script, {{TEXTURE_ROW, c.stored}});
+    EXPECT_FALSE(ShowsTextureFailure(LoadedShot(dir, "before.png")));
+    EXPECT_TRUE(ShowsTextureFailure(LoadedShot(dir, "after.png")));
 }
+
+INSTANTIATE_TEST_SUITE_P(EndBytes, TextureEdits, testing::Values(
+    TextureEdit{"gone.bmp", BYTE_ESCAPE, "gone.bmp"}, TextureEdit{"DEFAULT.bmp", BYTE_ENTER, "gone.bmp"}));
 
 // Escape held and the left button pressed in one pass: the keyboard step clears the run
 // flag, the texture row's action still runs (and fails to load), then the editor ends.
-TEST(a_row_clicked_in_the_pass_that_ends_the_run_still_acts) {
+TEST(PerformanceScreen, ARowClickedInThePassThatEndsTheRunStillActs) {
     std::string dir = PerformanceDir("performance_run_flag_click", "gone.bmp");
     Script script;
     PressAnyKey(script);
@@ -200,13 +209,13 @@ TEST(a_row_clicked_in_the_pass_that_ends_the_run_still_acts) {
     script.At(100, "release left");
     script.At(0, "keyup 1");
     PressAnyKey(script);
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
-    CHECK(ShowsTextureFailure(LoadedShot(dir, "failure.png")));
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ShowsTextureFailure(LoadedShot(dir, "failure.png")));
 }
 
 // The help lines of the row under the pointer, yellow from y 120 on, with two red lines at
 // y 180 and 190 for the texture row.
-TEST(help_lines_follow_the_row_under_the_pointer) {
+TEST(PerformanceScreen, HelpLinesFollowTheRowUnderThePointer) {
     struct Case {
         int y, yellowLines, redLines;
     } cases[] = {
@@ -223,17 +232,15 @@ TEST(help_lines_follow_the_row_under_the_pointer) {
     for (size_t at = 0; at < shots.size(); at++) {
         const Case& c = cases[at];
         const Shot& shot = shots[at];
-        char label[64];
-        snprintf(label, sizeof label, "pointer y %d", c.y);
-        TestCaseLabel = label;
-        CHECK(AnyPixel(shot, 10, 10, 60, 20, 0x0000FF)); // 性能設定
-        CHECK(AnyPixel(shot, 10, 100, 40, 110, Red));    // EXIT
+        SCOPED_TRACE(testing::Message() << "pointer y " << c.y);
+        EXPECT_TRUE(AnyPixel(shot, 10, 10, 60, 20, 0x0000FF)); // 性能設定
+        EXPECT_TRUE(AnyPixel(shot, 10, 100, 40, 110, Red));    // EXIT
         for (int band = 0; band < BANDS; band++) {
             // the middle of the line only: a glyph may reach a pixel into the next line
             int y = FIRST_HELP_Y + LINE_HEIGHT * band;
             bool red = band >= FIRST_RED_BAND && band < FIRST_RED_BAND + c.redLines;
-            CHECK_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Yellow), band < c.yellowLines);
-            CHECK_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Red), red);
+            EXPECT_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Yellow), band < c.yellowLines);
+            EXPECT_EQ(AnyPixel(shot, 30, y + 2, 320, y + 8, Red), red);
         }
     }
 }

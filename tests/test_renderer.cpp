@@ -9,27 +9,22 @@
 #include <utility>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "image_file.h"
 #include "platform.h"
 #include "renderer.h"
 #include "replay_harness.h"
 
 typedef std::set<std::pair<int, int>> PixelSet;
-
-static char Label[160];
 static std::string FixtureDir;
 
 static const double DEGREES_90 = 90 * 0.017453292522222223;
 
 // A clean back screen as draw target, no blending, the given colour format.
 static void Fresh(ColourFormat format) {
-    static bool started = false;
-    if (!started) {
-        CHECK_EQ(SysStartup(), 0);
-        FixtureDir = MakeTestDir("renderer");
-        started = true;
-    }
+    StartEditorInProcess();
+    if (FixtureDir.empty()) FixtureDir = MakeTestDir("renderer");
     RendererSetColourFormat(format);
     GfxSetBlending(0, 0);
     GfxSelectTarget(GFX_BACK_SCREEN);
@@ -57,196 +52,212 @@ static int White(void) { return GfxMakeColour(255, 255, 255); }
 
 // ---- rectangles --------------------------------------------------------------
 
-TEST(RectCoversHalfOpenRangeInAnyCornerOrder) {
-    struct Case { int x1, y1, x2, y2; } cases[] = {
-        {10, 20, 14, 23}, {14, 23, 10, 20}, {14, 20, 10, 23}, {10, 23, 14, 20},
-    };
-    for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "rect (%d, %d)-(%d, %d)", c.x1, c.y1, c.x2, c.y2);
-        TestCaseLabel = Label;
-        Fresh(COLOUR_XRGB8888);
-        GfxRect(c.x1, c.y1, c.x2, c.y2, White(), 1);
-        CHECK(Lit() == Block(10, 20, 14, 23));
-    }
+struct Corners {
+    int x1, y1, x2, y2;
+};
+
+static void PrintTo(const Corners& c, std::ostream* out) {
+    *out << "rect (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
 }
 
-TEST(RectOutlineIsTheBorderOnly) {
+class Rect : public testing::TestWithParam<Corners> {};
+
+TEST_P(Rect, CoversTheHalfOpenRangeInAnyCornerOrder) {
+    const Corners& c = GetParam();
+    Fresh(COLOUR_XRGB8888);
+    GfxRect(c.x1, c.y1, c.x2, c.y2, White(), 1);
+    EXPECT_TRUE(Lit() == Block(10, 20, 14, 23));
+}
+
+INSTANTIATE_TEST_SUITE_P(CornerOrders, Rect, testing::Values(
+    Corners{10, 20, 14, 23}, Corners{14, 23, 10, 20}, Corners{14, 20, 10, 23}, Corners{10, 23, 14, 20}));
+
+TEST(Renderer, RectOutlineIsTheBorderOnly) {
     Fresh(COLOUR_XRGB8888);
     GfxRect(10, 10, 15, 14, White(), 0);
     PixelSet expected = Block(10, 10, 15, 14);
     for (const auto& inside : Block(11, 11, 14, 13)) expected.erase(inside);
-    CHECK(Lit() == expected);
+    EXPECT_TRUE(Lit() == expected);
 
     Fresh(COLOUR_XRGB8888);
     GfxRect(10, 10, 15, 11, White(), 0);
-    CHECK(Lit() == Block(10, 10, 15, 11));
+    EXPECT_TRUE(Lit() == Block(10, 10, 15, 11));
     GfxRect(20, 20, 20, 30, White(), 0);
     GfxRect(30, 30, 40, 30, White(), 1);
-    CHECK(Lit() == Block(10, 10, 15, 11));
+    EXPECT_TRUE(Lit() == Block(10, 10, 15, 11));
 }
 
-TEST(BlendedOutlineDrawsEachPixelOnce) {
+TEST(Renderer, BlendedOutlineDrawsEachPixelOnce) {
     Fresh(COLOUR_XRGB8888);
     GfxSetBlending(1, 200);
     GfxRect(5, 5, 9, 8, White(), 0);
     GfxRect(20, 5, 21, 9, White(), 0);
-    for (const auto& pixel : Lit()) CHECK_EQ(At(pixel.first, pixel.second), 0xC8C8C8u);
-    CHECK_EQ(Lit().size(), (size_t)(10 + 4));
+    for (const auto& pixel : Lit()) EXPECT_EQ(At(pixel.first, pixel.second), 0xC8C8C8u);
+    EXPECT_EQ(Lit().size(), (size_t)(10 + 4));
 }
 
-TEST(RectClipsAtTheEdgesAndAtExtremeCoordinates) {
+TEST(Renderer, RectClipsAtTheEdgesAndAtExtremeCoordinates) {
     Fresh(COLOUR_XRGB8888);
     GfxRect(-5, -5, 3, 2, White(), 1);
-    CHECK(Lit() == Block(0, 0, 3, 2));
+    EXPECT_TRUE(Lit() == Block(0, 0, 3, 2));
 
     Fresh(COLOUR_XRGB8888);
     GfxRect(318, 238, 400, 400, White(), 0);
-    CHECK(Lit() == PixelSet({{318, 238}, {319, 238}, {318, 239}}));
+    EXPECT_TRUE(Lit() == PixelSet({{318, 238}, {319, 238}, {318, 239}}));
 
     Fresh(COLOUR_XRGB8888);
     GfxRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, White(), 0);
-    CHECK(Lit().empty());
+    EXPECT_TRUE(Lit().empty());
     GfxRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN, White(), 1);
-    CHECK_EQ(Lit().size(), (size_t)(SCREEN_WIDTH * SCREEN_HEIGHT));
+    EXPECT_EQ(Lit().size(), (size_t)(SCREEN_WIDTH * SCREEN_HEIGHT));
 }
 
 // ---- lines -------------------------------------------------------------------
 
-TEST(LineLeavesOutItsEndPoint) {
-    struct Case {
-        const char* name;
-        int x1, y1, x2, y2, thickness;
-        PixelSet pixels;
-    } cases[] = {
-        {"horizontal", 2, 5, 6, 5, 1, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
-        {"horizontal backwards", 6, 5, 2, 5, 1, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
-        {"vertical", 3, 1, 3, 4, 1, {{3, 1}, {3, 2}, {3, 3}}},
-        {"cross tick upwards", 7, 9, 7, 7, 1, {{7, 9}, {7, 8}}},
-        {"diagonal", 0, 0, 3, 3, 1, {{0, 0}, {1, 1}, {2, 2}}},
-        {"anti-diagonal", 3, 0, 0, 3, 1, {{3, 0}, {2, 1}, {1, 2}}},
-        {"shallow, half rounds up", 0, 0, 4, 1, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
-        {"steep", 0, 0, 1, 4, 1, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
-        {"one pixel", 8, 8, 9, 8, 1, {{8, 8}}},
-        {"zero length", 5, 5, 5, 5, 1, {}},
-        {"zero length, thick", 5, 5, 5, 5, 3, {}},
-        {"thickness 0 is 1", 2, 5, 4, 5, 0, {{2, 5}, {3, 5}}},
-        {"thickness 2", 10, 10, 12, 10, 2, Block(10, 10, 13, 12)},
-        {"thickness 3", 10, 10, 12, 10, 3, Block(9, 9, 13, 12)},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.name;
-        Fresh(COLOUR_XRGB8888);
-        GfxLine(c.x1, c.y1, c.x2, c.y2, White(), c.thickness);
-        CHECK(Lit() == c.pixels);
-    }
+struct LineCase {
+    const char* name;
+    int x1, y1, x2, y2, thickness;
+    PixelSet pixels;
+};
+
+static void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+class Line : public testing::TestWithParam<LineCase> {};
+
+TEST_P(Line, LeavesOutItsEndPoint) {
+    const LineCase& c = GetParam();
+    Fresh(COLOUR_XRGB8888);
+    GfxLine(c.x1, c.y1, c.x2, c.y2, White(), c.thickness);
+    EXPECT_TRUE(Lit() == c.pixels);
 }
 
-TEST(LineWithExtremeEndsIsClippedToTheScreen) {
+INSTANTIATE_TEST_SUITE_P(Shapes, Line, testing::Values(
+    LineCase{"horizontal", 2, 5, 6, 5, 1, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+    LineCase{"horizontal backwards", 6, 5, 2, 5, 1, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
+    LineCase{"vertical", 3, 1, 3, 4, 1, {{3, 1}, {3, 2}, {3, 3}}},
+    LineCase{"cross tick upwards", 7, 9, 7, 7, 1, {{7, 9}, {7, 8}}},
+    LineCase{"diagonal", 0, 0, 3, 3, 1, {{0, 0}, {1, 1}, {2, 2}}},
+    LineCase{"anti-diagonal", 3, 0, 0, 3, 1, {{3, 0}, {2, 1}, {1, 2}}},
+    LineCase{"shallow, half rounds up", 0, 0, 4, 1, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+    LineCase{"steep", 0, 0, 1, 4, 1, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+    LineCase{"one pixel", 8, 8, 9, 8, 1, {{8, 8}}},
+    LineCase{"zero length", 5, 5, 5, 5, 1, {}},
+    LineCase{"zero length, thick", 5, 5, 5, 5, 3, {}},
+    LineCase{"thickness 0 is 1", 2, 5, 4, 5, 0, {{2, 5}, {3, 5}}},
+    LineCase{"thickness 2", 10, 10, 12, 10, 2, Block(10, 10, 13, 12)},
+    LineCase{"thickness 3", 10, 10, 12, 10, 3, Block(9, 9, 13, 12)}));
+
+TEST(Renderer, LineWithExtremeEndsIsClippedToTheScreen) {
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MIN, 100, INT_MAX, 100, White(), 1);
-    CHECK(Lit() == Block(0, 100, SCREEN_WIDTH, 101));
+    EXPECT_TRUE(Lit() == Block(0, 100, SCREEN_WIDTH, 101));
 
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MIN, INT_MIN, INT_MAX, INT_MAX, White(), 1);
     PixelSet diagonal;
     for (int i = 0; i < SCREEN_HEIGHT; i++) diagonal.insert({i, i});
-    CHECK(Lit() == diagonal);
+    EXPECT_TRUE(Lit() == diagonal);
 
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MAX, INT_MIN, INT_MAX - 1, INT_MAX, White(), 1);
     GfxLine(-1000, -1000, -2000, -5, White(), 5);
-    CHECK(Lit().empty());
+    EXPECT_TRUE(Lit().empty());
 
     GfxLine(0, 0, 1, 0, White(), INT_MAX);
-    CHECK_EQ(Lit().size(), (size_t)(SCREEN_WIDTH * SCREEN_HEIGHT));
+    EXPECT_EQ(Lit().size(), (size_t)(SCREEN_WIDTH * SCREEN_HEIGHT));
 }
 
 // ---- blending and colours ---------------------------------------------------
 
-TEST(BlendingMixesAtTheOpacity) {
+TEST(Renderer, BlendingMixesAtTheOpacity) {
     struct Case { int opacity; uint32_t result; } cases[] = {
         // (255 * 200 + 100 * 55) / 255 = 221, 255 * 200 / 255 = 200, 255 * 55 / 255 = 55
         {200, 0xDDC837}, {255, 0xFFFF00}, {300, 0xFFFF00}, {0, 0x6400FF}, {-5, 0x6400FF},
     };
     for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "opacity %d", c.opacity);
-        TestCaseLabel = Label;
+        SCOPED_TRACE(testing::Message() << "opacity " << c.opacity);
         Fresh(COLOUR_XRGB8888);
         GfxRect(0, 0, 4, 4, GfxMakeColour(100, 0, 255), 1);
         GfxSetBlending(1, c.opacity);
         GfxRect(1, 1, 3, 3, GfxMakeColour(255, 255, 0), 1);
         GfxLine(0, 3, 4, 3, GfxMakeColour(255, 255, 0), 1);
         GfxSetBlending(0, 128);
-        CHECK_EQ(At(1, 1), c.result);
-        CHECK_EQ(At(0, 3), c.result);
-        CHECK_EQ(At(0, 0), 0x6400FFu);
+        EXPECT_EQ(At(1, 1), c.result);
+        EXPECT_EQ(At(0, 3), c.result);
+        EXPECT_EQ(At(0, 0), 0x6400FFu);
     }
-    TestCaseLabel = "no blending";
+    SCOPED_TRACE("no blending");
     GfxRect(0, 0, 1, 1, GfxMakeColour(255, 255, 0), 1);
-    CHECK_EQ(At(0, 0), 0xFFFF00u);
+    EXPECT_EQ(At(0, 0), 0xFFFF00u);
 }
 
-TEST(ColoursArePackedForTheFormatInForce) {
-    struct Case { int r, g, b, rgb565, xrgb; uint32_t drawn565; } cases[] = {
-        {255, 0, 0, 0xF800, 0xFF0000, 0xFF0000},   {0, 255, 0, 0x07E0, 0x00FF00, 0x00FF00},
-        {0, 0, 255, 0x001F, 0x0000FF, 0x0000FF},   {255, 255, 255, 0xFFFF, 0xFFFFFF, 0xFFFFFF},
-        {1, 1, 1, 0x0000, 0x010101, 0x000000},     {8, 4, 8, 0x0821, 0x080408, 0x080408},
-        {300, -4, 128, 0xF810, 0xFF0080, 0xFF0084},
-    };
-    for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "colour (%d, %d, %d)", c.r, c.g, c.b);
-        TestCaseLabel = Label;
-        Fresh(COLOUR_RGB565);
-        CHECK_EQ(GfxMakeColour(c.r, c.g, c.b), c.rgb565);
-        GfxRect(0, 0, 1, 1, GfxMakeColour(c.r, c.g, c.b), 1);
-        CHECK_EQ(At(0, 0), c.drawn565);
-        Fresh(COLOUR_XRGB8888);
-        CHECK_EQ(GfxMakeColour(c.r, c.g, c.b), c.xrgb);
-        GfxRect(0, 0, 1, 1, GfxMakeColour(c.r, c.g, c.b), 1);
-        CHECK_EQ(At(0, 0), (uint32_t)c.xrgb);
-    }
+struct ColourCase {
+    int r, g, b, rgb565, xrgb;
+    uint32_t drawn565;
+};
+
+static void PrintTo(const ColourCase& c, std::ostream* out) { *out << "colour (" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+class Colours : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(Colours, ArePackedForTheFormatInForce) {
+    const ColourCase& c = GetParam();
+    Fresh(COLOUR_RGB565);
+    EXPECT_EQ(GfxMakeColour(c.r, c.g, c.b), c.rgb565);
+    GfxRect(0, 0, 1, 1, GfxMakeColour(c.r, c.g, c.b), 1);
+    EXPECT_EQ(At(0, 0), c.drawn565);
+    Fresh(COLOUR_XRGB8888);
+    EXPECT_EQ(GfxMakeColour(c.r, c.g, c.b), c.xrgb);
+    GfxRect(0, 0, 1, 1, GfxMakeColour(c.r, c.g, c.b), 1);
+    EXPECT_EQ(At(0, 0), (uint32_t)c.xrgb);
 }
 
-TEST(ColourMadeBeforeAFormatSwitchDrawsWrong) {
+INSTANTIATE_TEST_SUITE_P(Channels, Colours, testing::Values(
+    ColourCase{255, 0, 0, 0xF800, 0xFF0000, 0xFF0000},   ColourCase{0, 255, 0, 0x07E0, 0x00FF00, 0x00FF00},
+    ColourCase{0, 0, 255, 0x001F, 0x0000FF, 0x0000FF},   ColourCase{255, 255, 255, 0xFFFF, 0xFFFFFF, 0xFFFFFF},
+    ColourCase{1, 1, 1, 0x0000, 0x010101, 0x000000},     ColourCase{8, 4, 8, 0x0821, 0x080408, 0x080408},
+    ColourCase{300, -4, 128, 0xF810, 0xFF0080, 0xFF0084}));
+
+TEST(Renderer, ColourMadeBeforeAFormatSwitchDrawsWrong) {
     Fresh(COLOUR_XRGB8888);
     int windowRed = GfxMakeColour(255, 0, 0);
     RendererSetColourFormat(COLOUR_RGB565);
     GfxRect(0, 0, 1, 1, windowRed, 1);
-    CHECK_EQ(At(0, 0), 0x000000u);
+    EXPECT_EQ(At(0, 0), 0x000000u);
     int fullScreenRed = GfxMakeColour(255, 0, 0);
     RendererSetColourFormat(COLOUR_XRGB8888);
     GfxRect(0, 0, 1, 1, fullScreenRed, 1);
-    CHECK_EQ(At(0, 0), 0x00F800u);
+    EXPECT_EQ(At(0, 0), 0x00F800u);
     GfxRect(0, 0, 1, 1, GfxMakeColour(255, 0, 0), 1);
-    CHECK_EQ(At(0, 0), 0xFF0000u);
+    EXPECT_EQ(At(0, 0), 0xFF0000u);
 }
 
 // ---- screens -----------------------------------------------------------------
 
-TEST(VisibleScreenShowsDrawingAtOnceAndPresentCopiesTheBack) {
+TEST(Renderer, VisibleScreenShowsDrawingAtOnceAndPresentCopiesTheBack) {
     Fresh(COLOUR_XRGB8888);
     uint64_t version = RendererVisibleVersion();
     GfxRect(0, 0, 2, 2, White(), 1);
-    CHECK_EQ(RendererVisibleVersion(), version);
+    EXPECT_EQ(RendererVisibleVersion(), version);
     GfxSelectTarget(GFX_VISIBLE_SCREEN);
     GfxClearTarget();
     GfxRect(5, 5, 6, 6, GfxMakeColour(0, 0, 255), 1);
-    CHECK(RendererVisibleVersion() > version);
-    CHECK_EQ(RendererVisiblePixels()[5 * SCREEN_WIDTH + 5], 0x0000FFu);
-    CHECK_EQ(At(5, 5), 0u);
+    EXPECT_TRUE(RendererVisibleVersion() > version);
+    EXPECT_EQ(RendererVisiblePixels()[5 * SCREEN_WIDTH + 5], 0x0000FFu);
+    EXPECT_EQ(At(5, 5), 0u);
 
     version = RendererVisibleVersion();
     GfxSelectTarget(GFX_BACK_SCREEN);
     GfxPresent();
-    CHECK(RendererVisibleVersion() > version);
-    CHECK_EQ(RendererVisiblePixels()[0], 0xFFFFFFu);
-    CHECK_EQ(RendererVisiblePixels()[5 * SCREEN_WIDTH + 5], 0u);
-    CHECK_EQ(At(0, 0), 0xFFFFFFu);
+    EXPECT_TRUE(RendererVisibleVersion() > version);
+    EXPECT_EQ(RendererVisiblePixels()[0], 0xFFFFFFu);
+    EXPECT_EQ(RendererVisiblePixels()[5 * SCREEN_WIDTH + 5], 0u);
+    EXPECT_EQ(At(0, 0), 0xFFFFFFu);
 
     GfxSelectTarget(GFX_VISIBLE_SCREEN);
     RendererResetTarget();
     GfxRect(7, 7, 8, 8, White(), 1);
-    CHECK_EQ(At(7, 7), 0xFFFFFFu);
+    EXPECT_EQ(At(7, 7), 0xFFFFFFu);
 }
 
 // ---- images ------------------------------------------------------------------
@@ -271,44 +282,44 @@ static bool ShowsPart(int x, int y, int left, int top, int width, int height) {
     return Lit().size() == (size_t)(width * height);
 }
 
-TEST(BlitPlacesTheImageAndClips) {
+TEST(Renderer, BlitPlacesTheImageAndClips) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
-    CHECK(image > 0);
+    EXPECT_TRUE(image > 0);
     GfxBlit(10, 20, image, 0);
-    CHECK(ShowsPart(10, 20, 0, 0, 4, 3));
+    EXPECT_TRUE(ShowsPart(10, 20, 0, 0, 4, 3));
     Fresh(COLOUR_XRGB8888);
     GfxBlit(-2, -1, image, 1);
-    CHECK(ShowsPart(0, 0, 2, 1, 2, 2));
+    EXPECT_TRUE(ShowsPart(0, 0, 2, 1, 2, 2));
     Fresh(COLOUR_XRGB8888);
     GfxBlit(318, 239, image, 1);
-    CHECK(ShowsPart(318, 239, 0, 0, 2, 1));
+    EXPECT_TRUE(ShowsPart(318, 239, 0, 0, 2, 1));
     Fresh(COLOUR_XRGB8888);
     GfxBlit(INT_MAX, INT_MIN, image, 1);
     GfxBlit(INT_MIN, 0, image, 1);
     GfxBlit(0, 0, -1, 1);
     GfxBlit(0, 0, image + 1000, 1);
-    CHECK(Lit().empty());
+    EXPECT_TRUE(Lit().empty());
 }
 
-TEST(CutIsAViewCutShortAtTheRightAndBottom) {
+TEST(Renderer, CutIsAViewCutShortAtTheRightAndBottom) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int cut = GfxCutImage(2, 1, 5, 5, image);
-    CHECK(cut > image);
+    EXPECT_TRUE(cut > image);
     GfxBlit(0, 0, cut, 0);
-    CHECK(ShowsPart(0, 0, 2, 1, 2, 2));
+    EXPECT_TRUE(ShowsPart(0, 0, 2, 1, 2, 2));
 
     Fresh(COLOUR_XRGB8888);
     int middle = GfxCutImage(1, 0, 3, 3, image);
     int inner = GfxCutImage(1, 1, 9, 9, middle);
     GfxBlit(0, 0, inner, 0);
-    CHECK(ShowsPart(0, 0, 2, 1, 2, 2));
-    CHECK_EQ(GfxCutImage(3, 0, 1, 1, middle), -1);
-    CHECK(GfxCutImage(2, 2, 1, 1, middle) > 0);
+    EXPECT_TRUE(ShowsPart(0, 0, 2, 1, 2, 2));
+    EXPECT_EQ(GfxCutImage(3, 0, 1, 1, middle), -1);
+    EXPECT_TRUE(GfxCutImage(2, 2, 1, 1, middle) > 0);
 }
 
-TEST(CutRefusesOutsideOrigins) {
+TEST(Renderer, CutRefusesOutsideOrigins) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     struct Case { const char* name; int x, y, source; } cases[] = {
@@ -317,71 +328,70 @@ TEST(CutRefusesOutsideOrigins) {
         {"x past the width", 9, 0, image}, {"x extreme", INT_MIN, INT_MAX, image},
     };
     for (const Case& c : cases) {
-        TestCaseLabel = c.name;
-        CHECK_EQ(GfxCutImage(c.x, c.y, 2, 2, c.source), -1);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GfxCutImage(c.x, c.y, 2, 2, c.source), -1);
     }
 }
 
-TEST(EmptyCutIsValidAndDrawsNothing) {
+TEST(Renderer, EmptyCutIsValidAndDrawsNothing) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int sizes[][2] = {{0, 0}, {0, 3}, {2, -1}, {INT_MIN, INT_MIN}};
     for (const auto& size : sizes) {
-        snprintf(Label, sizeof Label, "%d x %d", size[0], size[1]);
-        TestCaseLabel = Label;
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
         int empty = GfxCutImage(1, 1, size[0], size[1], image);
-        CHECK(empty > 0);
+        EXPECT_TRUE(empty > 0);
         GfxBlit(0, 0, empty, 0);
         GfxBlitRotated(100, 100, 0, 0, 1.0, 0.5, empty, 0, 0);
-        CHECK(Lit().empty());
-        CHECK_EQ(GfxCutImage(0, 0, 1, 1, empty), -1);
+        EXPECT_TRUE(Lit().empty());
+        EXPECT_EQ(GfxCutImage(0, 0, 1, 1, empty), -1);
     }
 }
 
-TEST(FreeingAllImagesEndsEveryHandle) {
+TEST(Renderer, FreeingAllImagesEndsEveryHandle) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int cut = GfxCutImage(0, 0, 2, 2, image);
     GfxFreeAllImages(0);
     GfxBlit(0, 0, image, 0);
     GfxBlit(0, 0, cut, 0);
-    CHECK(Lit().empty());
-    CHECK_EQ(GfxCutImage(0, 0, 1, 1, image), -1);
-    CHECK(LoadFixture() > cut);
+    EXPECT_TRUE(Lit().empty());
+    EXPECT_EQ(GfxCutImage(0, 0, 1, 1, image), -1);
+    EXPECT_TRUE(LoadFixture() > cut);
     GfxReloadFileImages();
 }
 
-TEST(LoadRefusesMissingBrokenAndHugeImages) {
+TEST(Renderer, LoadRefusesMissingBrokenAndHugeImages) {
     Fresh(COLOUR_XRGB8888);
     std::string broken = FixtureDir + "/broken.bmp", wide = FixtureDir + "/wide.bmp";
     WriteFile(broken, "BM not an image");
     WriteBmp24(wide, 4097, 1, std::vector<uint32_t>(4097, 0x123456));
-    CHECK_EQ(GfxLoadImage((FixtureDir + "/missing.bmp").c_str(), 0), -1);
-    CHECK_EQ(GfxLoadImage(broken.c_str(), 0), -1);
-    CHECK_EQ(GfxLoadImage(wide.c_str(), 0), -1);
-    CHECK_EQ(GfxLoadImage(FixtureDir.c_str(), 0), -1);
-    CHECK_EQ(GfxLoadImage(nullptr, 0), -1);
+    EXPECT_EQ(GfxLoadImage((FixtureDir + "/missing.bmp").c_str(), 0), -1);
+    EXPECT_EQ(GfxLoadImage(broken.c_str(), 0), -1);
+    EXPECT_EQ(GfxLoadImage(wide.c_str(), 0), -1);
+    EXPECT_EQ(GfxLoadImage(FixtureDir.c_str(), 0), -1);
+    EXPECT_EQ(GfxLoadImage(nullptr, 0), -1);
     std::string oversized = FixtureDir + "/oversized.bmp";
     WriteBmp24(oversized, 2, 2, {0, 0, 0, 0});
-    CHECK(GfxLoadImage(oversized.c_str(), 0) > 0);
+    EXPECT_TRUE(GfxLoadImage(oversized.c_str(), 0) > 0);
     std::filesystem::resize_file(oversized, 64 * 1024 * 1024 + 1);
-    CHECK_EQ(GfxLoadImage(oversized.c_str(), 0), -1);
+    EXPECT_EQ(GfxLoadImage(oversized.c_str(), 0), -1);
     std::filesystem::remove(oversized);
     std::string edge = FixtureDir + "/edge.bmp";
     WriteBmp24(edge, 4096, 1, std::vector<uint32_t>(4096, 0x123456));
-    CHECK(GfxLoadImage(edge.c_str(), 0) > 0);
+    EXPECT_TRUE(GfxLoadImage(edge.c_str(), 0) > 0);
 }
 
-TEST(PngRoundTrip) {
+TEST(Renderer, PngRoundTrip) {
     std::vector<uint32_t> pixels = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x123456};
     std::string path = FixtureDir + "/round.png";
-    CHECK(ImageFileSavePng(path.c_str(), pixels.data(), 3, 2));
+    EXPECT_TRUE(ImageFileSavePng(path.c_str(), pixels.data(), 3, 2));
     ImagePixels loaded;
-    CHECK(ImageFileLoad(path.c_str(), loaded));
-    CHECK_EQ(loaded.width, 3);
-    CHECK_EQ(loaded.height, 2);
+    EXPECT_TRUE(ImageFileLoad(path.c_str(), loaded));
+    EXPECT_EQ(loaded.width, 3);
+    EXPECT_EQ(loaded.height, 2);
     for (size_t i = 0; i < pixels.size() && i < loaded.argb.size(); i++)
-        CHECK_EQ(loaded.argb[i], 0xFF000000u | pixels[i]);
+        EXPECT_EQ(loaded.argb[i], 0xFF000000u | pixels[i]);
 }
 
 // ---- colour key --------------------------------------------------------------
@@ -392,7 +402,7 @@ static int LoadKeyFixture(const char* name) {
     return GfxLoadImage(path.c_str(), 0);
 }
 
-TEST(ColourKeyInForceAtLoadLeavesItsPixelsOut) {
+TEST(Renderer, ColourKeyInForceAtLoadLeavesItsPixelsOut) {
     Fresh(COLOUR_XRGB8888);
     GfxSetColourKey(255, 0, 255);
     int magentaKeyed = LoadKeyFixture("magenta.bmp");
@@ -412,9 +422,8 @@ TEST(ColourKeyInForceAtLoadLeavesItsPixelsOut) {
     };
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 3; x++) {
-            snprintf(Label, sizeof Label, "pixel (%d, %d)", x, y);
-            TestCaseLabel = Label;
-            CHECK_EQ(At(x, y), expected[y][x]);
+            SCOPED_TRACE(testing::Message() << "pixel (" << x << ", " << y << ")");
+            EXPECT_EQ(At(x, y), expected[y][x]);
         }
 }
 
@@ -429,7 +438,7 @@ struct Placement {
     int (*screenY)(int i, int j);
 };
 
-TEST(RotatedBlitTurnsClockwiseAboutTheCentre) {
+TEST(Renderer, RotatedBlitTurnsClockwiseAboutTheCentre) {
     enum { X = 100, Y = 50, CX = 1, CY = 2 };
     Placement placements[] = {
         {"angle 0", 1.0, 0.0, 0, [](int i, int) { return X + i - CX; }, [](int, int j) { return Y + j - CY; }},
@@ -442,39 +451,39 @@ TEST(RotatedBlitTurnsClockwiseAboutTheCentre) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     for (const Placement& p : placements) {
-        TestCaseLabel = p.name;
+        SCOPED_TRACE(p.name);
         Fresh(COLOUR_XRGB8888);
         GfxBlitRotated(X, Y, CX, CY, p.scale, p.angle, image, 0, p.mirror);
-        CHECK_EQ(Lit().size(), (size_t)12);
+        EXPECT_EQ(Lit().size(), (size_t)12);
         for (int j = 0; j < 3; j++)
-            for (int i = 0; i < 4; i++) CHECK_EQ(At(p.screenX(i, j), p.screenY(i, j)), FixturePixel(i, j));
+            for (int i = 0; i < 4; i++) EXPECT_EQ(At(p.screenX(i, j), p.screenY(i, j)), FixturePixel(i, j));
     }
 }
 
-TEST(RotatedBlitScalesAndSkipsKeyPixels) {
+TEST(Renderer, RotatedBlitScalesAndSkipsKeyPixels) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     GfxBlitRotated(10, 10, 0, 0, 2.0, 0.0, image, 0, 0);
-    CHECK_EQ(Lit().size(), (size_t)48);
-    CHECK_EQ(At(10, 10), FixturePixel(0, 0));
-    CHECK_EQ(At(11, 11), FixturePixel(0, 0));
-    CHECK_EQ(At(16, 14), FixturePixel(3, 2));
-    CHECK_EQ(At(17, 15), FixturePixel(3, 2));
+    EXPECT_EQ(Lit().size(), (size_t)48);
+    EXPECT_EQ(At(10, 10), FixturePixel(0, 0));
+    EXPECT_EQ(At(11, 11), FixturePixel(0, 0));
+    EXPECT_EQ(At(16, 14), FixturePixel(3, 2));
+    EXPECT_EQ(At(17, 15), FixturePixel(3, 2));
 
     Fresh(COLOUR_XRGB8888);
     GfxSetColourKey(0, 255, 0);
     int keyed = LoadKeyFixture("rotated.bmp");
     GfxBlitRotated(0, 0, 0, 0, 1.0, 0.0, keyed, 1, 0);
-    CHECK(Lit() == PixelSet({{1, 0}, {2, 0}}));
+    EXPECT_TRUE(Lit() == PixelSet({{1, 0}, {2, 0}}));
     GfxBlitRotated(0, 1, 0, 0, 1.0, 0.0, keyed, 0, 0);
-    CHECK_EQ(At(0, 1), 0x00FF00u);
+    EXPECT_EQ(At(0, 1), 0x00FF00u);
 }
 
-TEST(RotatedBlitWithExtremeArgumentsIsDefined) {
+TEST(Renderer, RotatedBlitWithExtremeArgumentsIsDefined) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     GfxBlitRotated(INT_MIN, INT_MIN, INT_MIN, INT_MIN, 1.0, 0.0, image, 0, 0);
-    CHECK(ShowsPart(0, 0, 0, 0, 4, 3));
+    EXPECT_TRUE(ShowsPart(0, 0, 0, 0, 4, 3));
 
     Fresh(COLOUR_XRGB8888);
     double scales[] = {0.0, NAN, INFINITY, -INFINITY, 1.0, 1.0, 1.0};
@@ -482,11 +491,11 @@ TEST(RotatedBlitWithExtremeArgumentsIsDefined) {
     for (int k = 0; k < 7; k++) GfxBlitRotated(100, 100, 1, 1, scales[k], angles[k], image, 0, 0);
     GfxBlitRotated(INT_MAX, INT_MIN, 0, 0, 1e-300, 1.0, image, 0, 0);
     GfxBlitRotated(0, 0, INT_MAX, INT_MIN, 1.0, 1.0, image, 0, 0);
-    CHECK(Lit().empty());
+    EXPECT_TRUE(Lit().empty());
 
     GfxBlitRotated(INT_MAX, INT_MIN, 1, 1, 1e300, 1.0, image, 0, 0);
-    CHECK_EQ(Lit().size(), (size_t)(SCREEN_WIDTH * SCREEN_HEIGHT));
-    CHECK_EQ(At(160, 120), FixturePixel(1, 1));
+    EXPECT_EQ(Lit().size(), (size_t)(SCREEN_WIDTH * SCREEN_HEIGHT));
+    EXPECT_EQ(At(160, 120), FixturePixel(1, 1));
 }
 
 // ---- text --------------------------------------------------------------------
@@ -503,45 +512,59 @@ static PixelSet Join(const PixelSet& a, const PixelSet& b) {
     return joined;
 }
 
-TEST(TextAdvancesSixForSingleAndElevenForDoubleBytes) {
-    struct Case { const char* name; const char* text; const char* first; const char* second; int advance; } cases[] = {
-        {"Latin", "AB", "A", "B", 6},
-        {"half-width katakana", "ｱB", "ｱ", "B", 6},
-        {"double-byte", "あB", "あ", "B", 11},
-        {"lead byte at the end", "B\x82", "B", "", 6},
-        {"missing glyph", "\xFA" "\x40" "B", "", "B", 11},
-        {"control byte", "\x01" "B", "", "B", 6},
-        {"full-width after Latin", "Aア", "A", "ア", 6},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.name;
-        PixelSet whole = TextPixels(20, 30, c.text);
-        CHECK(!whole.empty());
-        CHECK(whole == Join(TextPixels(20, 30, c.first), TextPixels(20 + c.advance, 30, c.second)));
-    }
-    TestCaseLabel = "formatted";
+struct TextCase {
+    const char* name;
+    const char* text;
+    const char* first;
+    const char* second;
+    int advance;
+};
+
+static void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class Text : public testing::TestWithParam<TextCase> {};
+
+TEST_P(Text, AdvancesSixForSingleAndElevenForDoubleBytes) {
+    const TextCase& c = GetParam();
+    PixelSet whole = TextPixels(20, 30, c.text);
+    EXPECT_FALSE(whole.empty());
+    EXPECT_TRUE(whole == Join(TextPixels(20, 30, c.first), TextPixels(20 + c.advance, 30, c.second)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, Text, testing::Values(
+    TextCase{"Latin", "AB", "A", "B", 6},
+    TextCase{"half-width katakana", "ｱB", "ｱ", "B", 6},
+    TextCase{"double-byte", "あB", "あ", "B", 11},
+    TextCase{"lead byte at the end", "B\x82", "B", "", 6},
+    TextCase{"missing glyph", "\xFA" "\x40" "B", "", "B", 11},
+    TextCase{"control byte", "\x01" "B", "", "B", 6},
+    TextCase{"full-width after Latin", "Aア", "A", "ア", 6}));
+
+TEST(Renderer, FormattedTextIsPrintedAsItsResult) {
     PixelSet plain = TextPixels(0, 0, "12FPS");
     Fresh(COLOUR_XRGB8888);
     GfxPrintAt(0, 0, White(), "%dFPS", 12);
-    CHECK(Lit() == plain);
+    EXPECT_TRUE(Lit() == plain);
 }
 
-TEST(GlyphLandsInsideItsCell) {
+TEST(Renderer, GlyphLandsInsideItsCell) {
     // "A" of the Latin font: its apex two rows down, its feet on the row above the baseline.
     PixelSet a = TextPixels(40, 50, "A");
-    CHECK(a.count({42, 52}) && a.count({40, 58}) && a.count({44, 58}));
-    for (const auto& pixel : a) CHECK(pixel.first >= 40 && pixel.first < 46 && pixel.second >= 50 && pixel.second < 59);
+    EXPECT_TRUE(a.count({42, 52}) && a.count({40, 58}) && a.count({44, 58}));
+    for (const auto& pixel : a) EXPECT_TRUE(pixel.first >= 40 && pixel.first < 46 && pixel.second >= 50 && pixel.second < 59);
     PixelSet kanji = TextPixels(40, 50, "設");
-    CHECK(kanji.size() > 20);
+    EXPECT_TRUE(kanji.size() > 20);
     for (const auto& pixel : kanji)
-        CHECK(pixel.first >= 40 && pixel.first < 51 && pixel.second >= 50 && pixel.second < 60);
+        EXPECT_TRUE(pixel.first >= 40 && pixel.first < 51 && pixel.second >= 50 && pixel.second < 60);
     PixelSet clipped = TextPixels(-3, -4, "A");
     for (const auto& pixel : a)
-        if (pixel.first - 43 >= 0 && pixel.second - 54 >= 0) CHECK(clipped.count({pixel.first - 43, pixel.second - 54}));
-    CHECK(TextPixels(INT_MAX, INT_MIN, "AAAA").empty());
+        if (pixel.first - 43 >= 0 && pixel.second - 54 >= 0) {
+            EXPECT_TRUE(clipped.count({pixel.first - 43, pixel.second - 54}));
+        }
+    EXPECT_TRUE(TextPixels(INT_MAX, INT_MIN, "AAAA").empty());
 }
 
-TEST(MenuTextsScreen) {
+TEST(Renderer, MenuTextsScreen) {
     static const char* const texts[] = {"性能設定", "パーツ設定", "武器設定", "スプライト", "その他", "ボーン設定",
                                         "ＬＯＡＤ", "ＳＡＶＥ", "END", "コンフィグファイルなし",
                                         "テクスチャファイルなし", "ｱｲｳｴｵ ｶﾞｷﾞ 0123 abc xyz"};
@@ -553,6 +576,6 @@ TEST(MenuTextsScreen) {
         y += 12;
     }
     std::string path = FixtureDir + "/menu_text.png";
-    CHECK(ImageFileSavePng(path.c_str(), RendererTargetPixels(GFX_BACK_SCREEN), SCREEN_WIDTH, SCREEN_HEIGHT));
-    CHECK(FileExists(path));
+    EXPECT_TRUE(ImageFileSavePng(path.c_str(), RendererTargetPixels(GFX_BACK_SCREEN), SCREEN_WIDTH, SCREEN_HEIGHT));
+    EXPECT_TRUE(FileExists(path));
 }

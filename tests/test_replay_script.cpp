@@ -5,21 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "platform.h"
 #include "replay.h"
 #include "replay_harness.h"
+#include "script_builder.h"
 
 static void Load(const std::string& script, uint32_t clockStartMs = 0) {
     std::string error;
-    CHECK(ReplayLoadScript(script, &error));
+    EXPECT_TRUE(ReplayLoadScript(script, &error));
     ReplaySetClockStart(clockStartMs);
     ReplaySetVBlankAvailable(true);
-}
-
-static void StartOnce(void) {
-    static const bool started = SysStartup() == 0;
-    CHECK(started);
 }
 
 static int KeyHeld(int code) {
@@ -31,45 +28,48 @@ static int KeyHeld(int code) {
 static int RestoreCount;
 static void CountRestore(void) { RestoreCount++; }
 
-TEST(broken_lines_are_refused_with_their_number) {
-    struct Case {
-        const char* label;
-        const char* script;
-        int line;
-    };
-    static const Case cases[] = {
-        {"unknown verb", "# a replay\n\n100 jump\n", 3},
-        {"no time", "move 1 2\n", 1},
-        {"negative time", "-5 move 1 2\n", 1},
-        {"time glued to the verb", "100move 1 2\n", 1},
-        {"time beyond the clock", "1234567890123 close\n", 1},
-        {"no verb", "100 close\n100\n", 2},
-        {"move with one number", "100 move 1\n", 1},
-        {"move with a word", "100 move 1 x\n", 1},
-        {"move past 32 bits", "100 move 2147483648 0\n", 1},
-        {"middle button", "100 press middle\n", 1},
-        {"key 256", "100 keydown 256\n", 1},
-        {"key -1", "100 keyup -1\n", 1},
-        {"byte 256", "100 byte 256\n", 1},
-        {"byte with two values", "100 byte 1 2\n", 1},
-        {"shot without a file", "100 shot\n", 1},
-        {"close with an argument", "100 close now\n", 1},
-        {"text glued to its verb", "100 text\tabc\n", 1},
-        {"text not UTF-8", "100 text \xFF\n", 1},
-        {"text outside Shift-JIS", "100 text \xF0\x9F\x98\x80\n", 1},
-        {"time going back", "200 move 0 0\n200 move 1 1\n199 close\n", 3},
-        {"CR LF line ends", "100 close\r\n\r\n100 jump\r\n", 3},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.label;
-        std::string error;
-        CHECK(!ReplayLoadScript(c.script, &error));
-        CHECK_EQ(error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u);
-    }
-    TestCaseLabel = nullptr;
+// The script text itself is what these cases try, so they are written out.
+struct BrokenLine {
+    const char* label;
+    const char* script;
+    int line;
+};
+
+static void PrintTo(const BrokenLine& c, std::ostream* out) { *out << c.label; }
+
+class BrokenLines : public testing::TestWithParam<BrokenLine> {};
+
+TEST_P(BrokenLines, AreRefusedWithTheirNumber) {
+    const BrokenLine& c = GetParam();
+    std::string error;
+    EXPECT_FALSE(ReplayLoadScript(c.script, &error));
+    EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << error;
 }
 
-TEST(comments_blank_lines_and_line_ends_are_accepted) {
+INSTANTIATE_TEST_SUITE_P(Lines, BrokenLines, testing::Values(
+    BrokenLine{"unknown verb", "# a replay\n\n100 jump\n", 3},
+    BrokenLine{"no time", "move 1 2\n", 1},
+    BrokenLine{"negative time", "-5 move 1 2\n", 1},
+    BrokenLine{"time glued to the verb", "100move 1 2\n", 1},
+    BrokenLine{"time beyond the clock", "1234567890123 close\n", 1},
+    BrokenLine{"no verb", "100 close\n100\n", 2},
+    BrokenLine{"move with one number", "100 move 1\n", 1},
+    BrokenLine{"move with a word", "100 move 1 x\n", 1},
+    BrokenLine{"move past 32 bits", "100 move 2147483648 0\n", 1},
+    BrokenLine{"middle button", "100 press middle\n", 1},
+    BrokenLine{"key 256", "100 keydown 256\n", 1},
+    BrokenLine{"key -1", "100 keyup -1\n", 1},
+    BrokenLine{"byte 256", "100 byte 256\n", 1},
+    BrokenLine{"byte with two values", "100 byte 1 2\n", 1},
+    BrokenLine{"shot without a file", "100 shot\n", 1},
+    BrokenLine{"close with an argument", "100 close now\n", 1},
+    BrokenLine{"text glued to its verb", "100 text\tabc\n", 1},
+    BrokenLine{"text not UTF-8", "100 text \xFF\n", 1},
+    BrokenLine{"text outside Shift-JIS", "100 text \xF0\x9F\x98\x80\n", 1},
+    BrokenLine{"time going back", "200 move 0 0\n200 move 1 1\n199 close\n", 3},
+    BrokenLine{"CR LF line ends", "100 close\r\n\r\n100 jump\r\n", 3}));
+
+TEST(ReplayScript, CommentsBlankLinesAndLineEndsAreAccepted) {
     Load("\xEF\xBB\xBF# starts with a byte-order mark\r\n"
          "\r\n"
          "   \t\n"
@@ -79,150 +79,150 @@ TEST(comments_blank_lines_and_line_ends_are_accepted) {
          "200 byte 27 # Escape\n"
          "300 close");
     SysSleep(99);
-    CHECK_EQ(KeyHeld(28), 0);
+    EXPECT_EQ(KeyHeld(28), 0);
     SysSleep(1);
-    CHECK_EQ(KeyHeld(28), 1);
+    EXPECT_EQ(KeyHeld(28), 1);
     SysSleep(50);
     int x = 0, y = 0;
     InputGetMousePos(&x, &y);
-    CHECK_EQ(x, -7);
-    CHECK_EQ(y, 260);
+    EXPECT_EQ(x, -7);
+    EXPECT_EQ(y, 260);
     SysSleep(50);
-    for (int typed : {(int)'a', (int)'#', (int)'b', (int)' ', 27}) CHECK_EQ(InputNextChar(1), typed);
-    CHECK_EQ(InputNextChar(1), 0);
-    CHECK_EQ(SysPumpMessages(), 0);
+    for (int typed : {(int)'a', (int)'#', (int)'b', (int)' ', 27}) EXPECT_EQ(InputNextChar(1), typed);
+    EXPECT_EQ(InputNextChar(1), 0);
+    EXPECT_EQ(SysPumpMessages(), 0);
     SysSleep(100);
-    CHECK_EQ(SysPumpMessages(), -1);
+    EXPECT_EQ(SysPumpMessages(), -1);
 }
 
-TEST(events_apply_as_the_clock_reaches_them) {
+TEST(ReplayScript, EventsApplyAsTheClockReachesThem) {
     // あ, the full-width tilde and half-width ｱ, then a raw byte
     Load("100 keydown 1\n100 move -5 300\n150 press right\n150 press left\n160 release right\n"
          "200 text \xE3\x81\x82\xEF\xBD\x9E\xEF\xBD\xB1z\n200 byte 200\n300 keyup 1\n300 byte 9\n");
     SysSleep(99);
-    CHECK_EQ(KeyHeld(1), 0);
+    EXPECT_EQ(KeyHeld(1), 0);
     SysSleep(1);
-    CHECK_EQ(KeyHeld(1), 1);
+    EXPECT_EQ(KeyHeld(1), 1);
     int x = 0, y = 0;
     InputGetMousePos(&x, &y);
-    CHECK_EQ(x, -5);
-    CHECK_EQ(y, 300);
+    EXPECT_EQ(x, -5);
+    EXPECT_EQ(y, 300);
     SysSleep(55);
-    CHECK_EQ(InputGetMouseButtons(), INPUT_MOUSE_LEFT | INPUT_MOUSE_RIGHT);
+    EXPECT_EQ(InputGetMouseButtons(), INPUT_MOUSE_LEFT | INPUT_MOUSE_RIGHT);
     SysSleep(5);
-    CHECK_EQ(InputGetMouseButtons(), INPUT_MOUSE_LEFT);
+    EXPECT_EQ(InputGetMouseButtons(), INPUT_MOUSE_LEFT);
     SysSleep(40);
-    CHECK_EQ(InputNextChar(0), 0x82);
-    CHECK_EQ(InputNextChar(0), 0x82);
-    for (int typed : {0x82, 0xA0, 0x81, 0x60, 0xB1, (int)'z', 200}) CHECK_EQ(InputNextChar(1), typed);
-    CHECK_EQ(InputNextChar(1), 0);
+    EXPECT_EQ(InputNextChar(0), 0x82);
+    EXPECT_EQ(InputNextChar(0), 0x82);
+    for (int typed : {0x82, 0xA0, 0x81, 0x60, 0xB1, (int)'z', 200}) EXPECT_EQ(InputNextChar(1), typed);
+    EXPECT_EQ(InputNextChar(1), 0);
     SysSleep(100);
-    CHECK_EQ(KeyHeld(1), 0);
+    EXPECT_EQ(KeyHeld(1), 0);
     InputFlushChars();
-    CHECK_EQ(InputNextChar(1), 0);
+    EXPECT_EQ(InputNextChar(1), 0);
 }
 
-TEST(sleeps_and_presents_move_the_clock) {
+TEST(ReplayScript, SleepsAndPresentsMoveTheClock) {
     Load("");
-    StartOnce();
+    StartEditorInProcess();
     GfxSetVBlankWait(1);
-    CHECK_EQ(SysTimeUs(), 0u);
+    EXPECT_EQ(SysTimeUs(), 0u);
     // with vertical-blank wait: to the next 1/60 s tick, strictly after now
     for (uint64_t tick : {16666u, 33333u, 50000u, 66666u}) {
         GfxPresent();
-        CHECK_EQ(SysTimeUs(), tick);
+        EXPECT_EQ(SysTimeUs(), tick);
     }
     SysSleep(1);
-    CHECK_EQ(SysTimeUs(), 67666u);
+    EXPECT_EQ(SysTimeUs(), 67666u);
     GfxPresent();
-    CHECK_EQ(SysTimeUs(), 83333u);
+    EXPECT_EQ(SysTimeUs(), 83333u);
     // without it, or with --no-vblank: 1 ms each
     GfxSetVBlankWait(0);
     GfxPresent();
-    CHECK_EQ(SysTimeUs(), 84333u);
+    EXPECT_EQ(SysTimeUs(), 84333u);
     GfxSetVBlankWait(1);
     ReplaySetVBlankAvailable(false);
     GfxPresent();
-    CHECK_EQ(SysTimeUs(), 85333u);
+    EXPECT_EQ(SysTimeUs(), 85333u);
     SysSleep(0);
     SysSleep(-5);
-    CHECK_EQ(SysTimeUs(), 85333u);
-    CHECK_EQ(SysTimeMs(), 85u);
+    EXPECT_EQ(SysTimeUs(), 85333u);
+    EXPECT_EQ(SysTimeMs(), 85u);
 }
 
-TEST(millisecond_clock_starts_where_asked_and_wraps_round) {
+TEST(ReplayScript, MillisecondClockStartsWhereAskedAndWrapsRound) {
     Load("", 4294967000u);
-    CHECK_EQ(SysTimeMs(), 4294967000u);
-    CHECK_EQ(SysTimeUs(), 4294967000000u);
+    EXPECT_EQ(SysTimeMs(), 4294967000u);
+    EXPECT_EQ(SysTimeUs(), 4294967000000u);
     SysSleep(500);
-    CHECK_EQ(SysTimeMs(), 204u);
-    CHECK_EQ(SysTimeUs(), 4294967500000u);
+    EXPECT_EQ(SysTimeMs(), 204u);
+    EXPECT_EQ(SysTimeUs(), 4294967500000u);
 }
 
-TEST(wait_any_input_wants_everything_released_then_a_press) {
+TEST(ReplayScript, WaitAnyInputWantsEverythingReleasedThenAPress) {
     Load("0 press left\n500 release left\n600 move 3 3\n800 keydown 28\n900 close\n");
     SysWaitAnyInput();
-    CHECK_EQ(SysTimeMs(), 800u);
-    CHECK_EQ(KeyHeld(28), 1);
+    EXPECT_EQ(SysTimeMs(), 800u);
+    EXPECT_EQ(KeyHeld(28), 1);
     // Enter stays held: only the close ends the next wait
     SysWaitAnyInput();
-    CHECK_EQ(SysTimeMs(), 900u);
+    EXPECT_EQ(SysTimeMs(), 900u);
     SysWaitAnyInput();
-    CHECK_EQ(SysTimeMs(), 900u);
+    EXPECT_EQ(SysTimeMs(), 900u);
 }
 
-TEST(inactive_window_holds_the_pump_until_activated) {
+TEST(ReplayScript, InactiveWindowHoldsThePumpUntilActivated) {
     Load("100 deactivate\n300 activate\n400 deactivate\n500 activate\n600 deactivate\n610 activate\n"
          "700 close\n");
-    StartOnce();
+    StartEditorInProcess();
     GfxSetRestoreHandler(CountRestore);
     RestoreCount = 0;
     SysSleep(150);
-    CHECK_EQ(SysPumpMessages(), 0);
-    CHECK_EQ(SysTimeMs(), 300u);
-    CHECK_EQ(RestoreCount, 1);
+    EXPECT_EQ(SysPumpMessages(), 0);
+    EXPECT_EQ(SysTimeMs(), 300u);
+    EXPECT_EQ(RestoreCount, 1);
     // in a window coming back rebuilds nothing
-    CHECK_EQ(SysSetWindowed(1), 0);
+    EXPECT_EQ(SysSetWindowed(1), 0);
     SysSleep(150);
-    CHECK_EQ(SysPumpMessages(), 0);
-    CHECK_EQ(SysTimeMs(), 500u);
-    CHECK_EQ(RestoreCount, 1);
-    CHECK_EQ(SysSetWindowed(0), 0);
+    EXPECT_EQ(SysPumpMessages(), 0);
+    EXPECT_EQ(SysTimeMs(), 500u);
+    EXPECT_EQ(RestoreCount, 1);
+    EXPECT_EQ(SysSetWindowed(0), 0);
     // away and back within one sleep: the next pump restores at once
     SysSleep(150);
-    CHECK_EQ(RestoreCount, 1);
-    CHECK_EQ(SysPumpMessages(), 0);
-    CHECK_EQ(SysTimeMs(), 650u);
-    CHECK_EQ(RestoreCount, 2);
+    EXPECT_EQ(RestoreCount, 1);
+    EXPECT_EQ(SysPumpMessages(), 0);
+    EXPECT_EQ(SysTimeMs(), 650u);
+    EXPECT_EQ(RestoreCount, 2);
     SysSleep(100);
-    CHECK_EQ(SysPumpMessages(), -1);
-    CHECK_EQ(SysPumpMessages(), -1);
-    CHECK_EQ(RestoreCount, 2);
+    EXPECT_EQ(SysPumpMessages(), -1);
+    EXPECT_EQ(SysPumpMessages(), -1);
+    EXPECT_EQ(RestoreCount, 2);
     GfxSetRestoreHandler(nullptr);
 }
 
-TEST(runner_closes_the_window_a_minute_after_the_last_line) {
+TEST(ReplayScript, RunnerClosesTheWindowAMinuteAfterTheLastLine) {
     Load("1000 keyup 1\n");
     SysSleep(60999);
-    CHECK_EQ(SysPumpMessages(), 0);
-    CHECK(!ReplayClosedByRunner());
+    EXPECT_EQ(SysPumpMessages(), 0);
+    EXPECT_TRUE(!ReplayClosedByRunner());
     SysSleep(1);
-    CHECK_EQ(SysPumpMessages(), -1);
-    CHECK(ReplayClosedByRunner());
+    EXPECT_EQ(SysPumpMessages(), -1);
+    EXPECT_TRUE(ReplayClosedByRunner());
 
     Load("1000 keyup 1\n");
     SysWaitAnyInput();
-    CHECK_EQ(SysTimeMs(), 61000u);
-    CHECK(ReplayClosedByRunner());
+    EXPECT_EQ(SysTimeMs(), 61000u);
+    EXPECT_TRUE(ReplayClosedByRunner());
 
     Load("1000 close\n");
     SysSleep(61000);
-    CHECK_EQ(SysPumpMessages(), -1);
-    CHECK(!ReplayClosedByRunner());
+    EXPECT_EQ(SysPumpMessages(), -1);
+    EXPECT_TRUE(!ReplayClosedByRunner());
 }
 
 // An editor stuck polling after that is ended 10 s later with status 3.
-TEST(runner_gives_up_on_an_editor_that_never_returns) {
+TEST(ReplayScript, RunnerGivesUpOnAnEditorThatNeverReturns) {
     fflush(stdout);
     fflush(stderr);
     pid_t child = fork();
@@ -236,15 +236,15 @@ TEST(runner_gives_up_on_an_editor_that_never_returns) {
         }
     }
     int status = 0;
-    CHECK_EQ(waitpid(child, &status, 0), child);
-    CHECK(WIFEXITED(status));
-    CHECK_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
-TEST(shot_shows_the_visible_screen) {
+TEST(ReplayScript, ShotShowsTheVisibleScreen) {
     std::string dir = MakeTestDir("replay_shot");
     Load("10 shot " + dir + "/drawn.png\n20 shot " + dir + "/presented.png\n");
-    StartOnce();
+    StartEditorInProcess();
     int white = GfxMakeColour(255, 255, 255);
     GfxSetVBlankWait(0);
     GfxSelectTarget(GFX_BACK_SCREEN);
@@ -259,81 +259,93 @@ TEST(shot_shows_the_visible_screen) {
     SysSleep(5);
 
     Shot drawn, presented;
-    CHECK(LoadShot(dir + "/drawn.png", drawn));
-    CHECK(LoadShot(dir + "/presented.png", presented));
-    if (drawn.width != 320 || drawn.height != 240 || presented.width != 320) return;
-    CHECK_EQ(drawn.At(5, 5), 0u);
-    CHECK_EQ(drawn.At(25, 5), 0xFFFFFFu);
-    CHECK_EQ(presented.At(5, 5), 0xFFFFFFu);
-    CHECK_EQ(presented.At(25, 5), 0u);
+    ASSERT_TRUE(LoadShot(dir + "/drawn.png", drawn));
+    ASSERT_TRUE(LoadShot(dir + "/presented.png", presented));
+    ASSERT_TRUE(drawn.width == 320 && drawn.height == 240 && presented.width == 320);
+    EXPECT_EQ(drawn.At(5, 5), 0u);
+    EXPECT_EQ(drawn.At(25, 5), 0xFFFFFFu);
+    EXPECT_EQ(presented.At(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(presented.At(25, 5), 0u);
 }
 
-TEST(runner_refuses_broken_scripts_and_bad_arguments_before_running) {
-    struct Case {
-        const char* label;
-        const char* options;
-        const char* script;
-        const char* said;
-    };
-    static const Case cases[] = {
-        {"broken line", "", "1100 shot early.png\n1200 jump\n", "line 2: "},
-        {"time going back", "", "1100 shot early.png\n1000 keydown 1\n", "line 2: "},
-        {"clock start missing", "--clock-start", "1100 shot early.png\n", "usage"},
-        {"clock start past 32 bits", "--clock-start 4294967296", "1100 shot early.png\n", "usage"},
-        {"clock start negative", "--clock-start -1", "1100 shot early.png\n", "usage"},
-        {"unknown option", "--fast", "1100 shot early.png\n", "usage"},
-        {"two scripts", "other.txt", "1100 shot early.png\n", "usage"},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.label;
-        std::string dir = DefinitionDir("replay_refused");
-        ReplayResult run = RunReplay(dir, c.script, c.options);
-        CHECK_EQ(run.status, 2);
-        CHECK(run.errorText.find(c.said) != std::string::npos);
-        CHECK(!FileExists(dir + "/early.png"));
-    }
-    TestCaseLabel = nullptr;
+struct Refusal {
+    const char* label;
+    const char* options;
+    const char* script;
+    const char* said;
+};
+
+static void PrintTo(const Refusal& c, std::ostream* out) { *out << c.label; }
+
+class RunnerRefuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RunnerRefuses, BrokenScriptsAndBadArgumentsBeforeRunning) {
+    const Refusal& c = GetParam();
+    std::string dir = DefinitionDir("replay_refused");
+    ReplayResult run = RunReplay(dir, c.script, c.options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.errorText.find(c.said) != std::string::npos) << run.errorText;
+    EXPECT_FALSE(FileExists(dir + "/early.png"));
 }
 
-TEST(runner_exits_with_the_editor_result) {
-    struct Case {
-        const char* label;
-        const char* options;
-        const char* script;
-    };
-    static const Case cases[] = {
-        {"Escape", "", "1100 shot menu.png\n1200 keydown 1\n"},
-        {"Escape, no vertical blank", "--no-vblank", "1100 shot menu.png\n1200 keydown 1\n"},
-        {"clock wrapping", "--no-vblank --clock-start 4294967000", "1100 shot menu.png\n1200 keydown 1\n"},
-        {"window closed", "", "1100 shot menu.png\n1200 close\n"},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.label;
-        std::string dir = DefinitionDir("replay_result");
-        ReplayResult run = RunReplay(dir, c.script, c.options);
-        CHECK_EQ(run.status, 0);
-        Shot shot;
-        CHECK(LoadShot(dir + "/menu.png", shot));
-        CHECK_EQ(shot.width, 320);
-        CHECK_EQ(shot.height, 240);
-    }
-    TestCaseLabel = nullptr;
+INSTANTIATE_TEST_SUITE_P(Runs, RunnerRefuses, testing::Values(
+    Refusal{"broken line", "", "1100 shot early.png\n1200 jump\n", "line 2: "},
+    Refusal{"time going back", "", "1100 shot early.png\n1000 keydown 1\n", "line 2: "},
+    Refusal{"clock start missing", "--clock-start", "1100 shot early.png\n", "usage"},
+    Refusal{"clock start past 32 bits", "--clock-start 4294967296", "1100 shot early.png\n", "usage"},
+    Refusal{"clock start negative", "--clock-start -1", "1100 shot early.png\n", "usage"},
+    Refusal{"unknown option", "--fast", "1100 shot early.png\n", "usage"},
+    Refusal{"two scripts", "other.txt", "1100 shot early.png\n", "usage"}));
+
+struct Ending {
+    const char* label;
+    const char* options;
+    const char* lastEvent;
+};
+
+static void PrintTo(const Ending& c, std::ostream* out) { *out << c.label; }
+
+class RunnerExits : public testing::TestWithParam<Ending> {};
+
+TEST_P(RunnerExits, WithTheEditorResult) {
+    const Ending& c = GetParam();
+    std::string dir = DefinitionDir("replay_result");
+    Script script;
+    script.At(0, "shot menu.png");
+    script.At(100, c.lastEvent);
+    EXPECT_EQ(RunReplay(dir, script.text, c.options).status, 0);
+    Shot shot;
+    EXPECT_TRUE(LoadShot(dir + "/menu.png", shot));
+    EXPECT_EQ(shot.width, 320);
+    EXPECT_EQ(shot.height, 240);
 }
 
-TEST(runner_closing_the_window_itself_exits_3) {
+INSTANTIATE_TEST_SUITE_P(Endings, RunnerExits, testing::Values(
+    Ending{"Escape", "", "keydown 1"},
+    Ending{"Escape, no vertical blank", "--no-vblank", "keydown 1"},
+    Ending{"clock wrapping", "--no-vblank --clock-start 4294967000", "keydown 1"},
+    Ending{"window closed", "", "close"}));
+
+TEST(ReplayScript, RunnerClosingTheWindowItselfExits3) {
     std::string dir = DefinitionDir("replay_auto_close");
-    ReplayResult run = RunReplay(dir, "# nothing ends the editor\n1200 move 5 5\n");
-    CHECK_EQ(run.status, 3);
-    CHECK(run.errorText.find("closed the window") != std::string::npos);
+    Script script; // nothing ends the editor
+    script.Wait(100);
+    MoveTo(script, 5, 5);
+    ReplayResult run = RunReplay(dir, script.text);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.errorText.find("closed the window") != std::string::npos);
 }
 
 // The editor's start-up fails when the platform finds no fonts: the runner runs
 // in a mount namespace of its own with an empty folder over the system fonts.
 // Needs the right to make one (root); without it the case is left out.
-TEST(editor_result_minus_1_exits_255) {
+TEST(ReplayScript, EditorResultMinus1Exits255) {
     enum { NO_NAMESPACE = 126, EXEC_FAILED = 127 };
     std::string dir = DefinitionDir("replay_no_start");
-    WriteFile(dir + "/script.txt", "1200 keydown 1\n");
+    Script script;
+    script.Wait(100);
+    Quit(script);
+    WriteFile(dir + "/script.txt", script.text);
     fflush(stdout);
     fflush(stderr);
     pid_t child = fork();
@@ -348,11 +360,8 @@ TEST(editor_result_minus_1_exits_255) {
         _exit(EXEC_FAILED);
     }
     int status = 0;
-    CHECK_EQ(waitpid(child, &status, 0), child);
-    CHECK(WIFEXITED(status));
-    if (WEXITSTATUS(status) == NO_NAMESPACE) {
-        printf("editor_result_minus_1_exits_255: left out, no mount namespace allowed\n");
-        return;
-    }
-    CHECK_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NO_NAMESPACE) GTEST_SKIP() << "no mount namespace allowed here";
+    EXPECT_EQ(WEXITSTATUS(status), 255);
 }

@@ -4,17 +4,18 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include "check.h"
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "image_file.h"
 #include "replay_harness.h"
+#include "script_builder.h"
 
 static const char SampleFolder[] = PROJECT_SOURCE_DIR "/sample/";
 enum { SHEET_LIMIT = 256, GREEN = 0x00FF00, WRITTEN_LINES = 67 };
 
-// Main menu item rows, at x 10-100.
-static const char EnterBones[] = "1200 move 50 85\n1250 press left\n1300 release left\n";
-static const char PickSave[] = "1100 move 50 105\n1150 press left\n1200 release left\n";
 
 static bool IsRed(uint32_t pixel) {
     return (pixel >> 16) > 200 && (pixel >> 8 & 0xFF) < 60 && (pixel & 0xFF) < 60;
@@ -30,36 +31,42 @@ static int CountPixels(const Shot& shot, int left, int top, int width, int heigh
     return count;
 }
 
-TEST(sample_loads_without_a_failure_display) {
+TEST(Sample, SampleLoadsWithoutAFailureDisplay) {
     std::string dir = MakeTestDir("sample_load");
     CopySample(dir);
-    ReplayResult run = RunReplay(dir, "1100 shot menu.png\n1200 keydown 1\n");
-    CHECK_EQ(run.status, 0);
+    Script script;
+    script.At(0, "shot menu.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot menu;
-    CHECK(LoadShot(dir + "/menu.png", menu));
-    if (menu.width != 320) return;
+    ASSERT_TRUE(LoadShot(dir + "/menu.png", menu));
+    ASSERT_EQ(menu.width, 320);
     // a failure prints its red line at (112, 115) and waits for input
-    CHECK_EQ(CountPixels(menu, 100, 115, 220, 10, IsRed), 0);
+    EXPECT_EQ(CountPixels(menu, 100, 115, 220, 10, IsRed), 0);
     // the suit name, read from the file, stands yellow at (0, 210)
-    CHECK(CountPixels(menu, 0, 210, 60, 10, IsYellow) > 20);
+    EXPECT_TRUE(CountPixels(menu, 0, 210, 60, 10, IsYellow) > 20);
 }
 
-TEST(save_of_the_unchanged_sample_is_byte_identical) {
+TEST(Sample, SaveOfTheUnchangedSampleIsByteIdentical) {
     std::string dir = MakeTestDir("sample_save");
     CopySample(dir);
     std::string path = dir + "/DEFAULT.csv";
     struct utimbuf long_ago = {1, 1};
-    CHECK_EQ(utime(path.c_str(), &long_ago), 0);
-    ReplayResult run = RunReplay(dir, std::string(PickSave) + "1400 byte 13\n1700 keydown 1\n");
-    CHECK_EQ(run.status, 0);
+    EXPECT_EQ(utime(path.c_str(), &long_ago), 0);
+    Script script;
+    OpenMenuItem(script, MENU_SAVE);
+    EndLine(script, BYTE_ENTER);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     struct stat written;
-    CHECK_EQ(stat(path.c_str(), &written), 0);
-    CHECK(written.st_mtime > 1);
+    EXPECT_EQ(stat(path.c_str(), &written), 0);
+    EXPECT_TRUE(written.st_mtime > 1);
     std::string sample = ReadFile(std::string(SampleFolder) + "DEFAULT.csv");
-    CHECK(ReadFile(path) == sample);
+    EXPECT_TRUE(ReadFile(path) == sample);
     size_t lines = 0;
     for (size_t at = sample.find("\r\n"); at != std::string::npos; at = sample.find("\r\n", at + 2)) lines++;
-    CHECK_EQ(lines, (size_t)WRITTEN_LINES);
+    EXPECT_EQ(lines, (size_t)WRITTEN_LINES);
 }
 
 static bool IsGreen(const ImagePixels& sheet, int x, int y) {
@@ -67,36 +74,32 @@ static bool IsGreen(const ImagePixels& sheet, int x, int y) {
     return (sheet.argb[(size_t)y * sheet.width + x] & 0xFFFFFF) == GREEN;
 }
 
-TEST(sample_sprites_lie_apart_in_the_top_left_256) {
+TEST(Sample, SampleSpritesLieApartInTheTopLeft256) {
     std::string dir = MakeTestDir("sample_sheet");
     CopySample(dir);
     std::string bmp = ReadFile(dir + "/DEFAULT.bmp");
-    CHECK(bmp.size() > 54 && bmp.compare(0, 2, "BM") == 0);
-    if (bmp.size() <= 54) return;
-    CHECK_EQ((int)(unsigned char)bmp[28], 24);
+    ASSERT_TRUE(bmp.size() > 54 && bmp.compare(0, 2, "BM") == 0);
+    EXPECT_EQ((int)(unsigned char)bmp[28], 24);
     ImagePixels sheet;
-    CHECK(ImageFileLoad((dir + "/DEFAULT.bmp").c_str(), sheet));
+    EXPECT_TRUE(ImageFileLoad((dir + "/DEFAULT.bmp").c_str(), sheet));
 
-    strcpy(DefinitionFileName, "replay-runs/sample_sheet/DEFAULT.csv");
-    CHECK_EQ(ReadDefinitionFile(), 0);
-    CHECK(strcmp(TextureName, "DEFAULT.bmp") == 0);
+    strcpy(DefinitionFileName, (std::filesystem::relative(dir) / "DEFAULT.csv").c_str());
+    EXPECT_EQ(ReadDefinitionFile(), 0);
+    EXPECT_TRUE(strcmp(TextureName, "DEFAULT.bmp") == 0);
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) {
         const int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
         int left = rect[RECT_X], top = rect[RECT_Y], width = rect[RECT_WIDTH], height = rect[RECT_HEIGHT];
-        static char label[16];
-        snprintf(label, sizeof label, "sprite %d", sprite);
-        TestCaseLabel = label;
-        CHECK(left >= 0 && top >= 0 && width > 0 && height > 0);
-        CHECK(left + width <= SHEET_LIMIT && top + height <= SHEET_LIMIT);
+        SCOPED_TRACE(testing::Message() << "sprite " << sprite);
+        EXPECT_TRUE(left >= 0 && top >= 0 && width > 0 && height > 0);
+        EXPECT_TRUE(left + width <= SHEET_LIMIT && top + height <= SHEET_LIMIT);
         // a ring of green round each rectangle: no sprite is cut off or touches another
         int greenRing = 1;
         for (int x = left - 1; x <= left + width; x++)
             greenRing &= IsGreen(sheet, x, top - 1) && IsGreen(sheet, x, top + height);
         for (int y = top; y < top + height; y++)
             greenRing &= IsGreen(sheet, left - 1, y) && IsGreen(sheet, left + width, y);
-        CHECK(greenRing);
+        EXPECT_TRUE(greenRing);
     }
-    TestCaseLabel = nullptr;
 }
 
 // Where each pose shows on the bones screen: shot, then the area it is drawn in.
@@ -109,9 +112,9 @@ static const PoseArea PoseAreas[POSE_COUNT] = {
     {0, 60, 179, 60, 60}, {0, 120, 179, 60, 60}, {0, 180, 179, 60, 60},
     {0, 0, 0, 60, 59}, {0, 60, 0, 60, 59}, {0, 120, 0, 60, 59},
 };
-// The walking box changes pose every ten passes, one pass a frame from t=1300.
-static const char* const WalkShots[4] = {"1375 shot walk1.png\n", "1541 shot walk2.png\n",
-                                         "1708 shot walk3.png\n", "1875 shot walk4.png\n"};
+// The walking box changes pose every ten passes of a frame each: shots 75 ms after the
+// screen opens, then every 166 or 167 ms, catch one pose each.
+static const int WalkShotDelays[4] = {75, 166, 167, 167};
 
 // Neither the screen's black, the boxes' white, the ground's blue nor the yellow marks.
 static bool IsSuit(uint32_t pixel) {
@@ -135,36 +138,38 @@ static int TopSuitRow(const Shot& shot, const PoseArea& area) {
     return -1;
 }
 
-TEST(bones_screen_draws_the_sample_in_every_pose) {
+TEST(Sample, BonesScreenDrawsTheSampleInEveryPose) {
     std::string dir = MakeTestDir("sample_poses");
     CopySample(dir);
-    std::string script = EnterBones;
-    for (const char* shot : WalkShots) script += shot;
-    ReplayResult run = RunReplay(dir, script + "2000 keydown 1\n");
-    CHECK_EQ(run.status, 0);
+    Script script;
+    script.Wait(100);
+    MoveTo(script, 50, RowY(MENU_BONES));
+    script.At(50, "press left");
+    script.At(50, "release left");
+    for (int walk = 0; walk < 4; walk++) script.At(WalkShotDelays[walk], "shot walk" + std::to_string(walk + 1) + ".png");
+    script.Wait(125);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot shots[4];
     for (int i = 0; i < 4; i++) {
-        CHECK(LoadShot(dir + "/walk" + std::to_string(i + 1) + ".png", shots[i]));
-        if (shots[i].width != 320) return;
+        ASSERT_TRUE(LoadShot(dir + "/walk" + std::to_string(i + 1) + ".png", shots[i]));
+        ASSERT_EQ(shots[i].width, 320);
     }
-    static char label[32];
     for (int pose = 0; pose < POSE_COUNT; pose++) {
         const PoseArea& area = PoseAreas[pose];
         const Shot& shot = shots[area.shot];
-        snprintf(label, sizeof label, "pose %d", pose);
-        TestCaseLabel = label;
-        CHECK(CountPixels(shot, area.left, area.top, area.width, area.height, IsSuit) > 250);
+        SCOPED_TRACE(testing::Message() << "pose " << pose);
+        EXPECT_TRUE(CountPixels(shot, area.left, area.top, area.width, area.height, IsSuit) > 250);
         std::vector<uint32_t> crop = Crop(shot, area);
         char name[32];
         snprintf(name, sizeof name, "/pose_%02d.png", pose);
-        CHECK(ImageFileSavePng((dir + name).c_str(), crop.data(), area.width, area.height));
+        EXPECT_TRUE(ImageFileSavePng((dir + name).c_str(), crop.data(), area.width, area.height));
     }
-    TestCaseLabel = nullptr;
     // poses 2 and 4 lift a leg and raise the body two pixels; 1 and 3 stand on both
     int tops[4];
     for (int i = 0; i < 4; i++) tops[i] = TopSuitRow(shots[i], PoseAreas[1 + i]);
-    CHECK_EQ(tops[1], tops[0] - 2);
-    CHECK_EQ(tops[3], tops[0] - 2);
-    CHECK_EQ(tops[2], tops[0]);
-    CHECK(Crop(shots[0], PoseAreas[1]) != Crop(shots[2], PoseAreas[3]));
+    EXPECT_EQ(tops[1], tops[0] - 2);
+    EXPECT_EQ(tops[3], tops[0] - 2);
+    EXPECT_EQ(tops[2], tops[0]);
+    EXPECT_TRUE(Crop(shots[0], PoseAreas[1]) != Crop(shots[2], PoseAreas[3]));
 }

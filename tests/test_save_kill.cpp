@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "replay_harness.h"
+#include "script_builder.h"
 
 enum {
     WRITER_KILLS = 300,
@@ -58,7 +60,7 @@ static void FillDefinition(int32_t firstSwitch) {
 // The bytes the writer makes of the definition, saved as name in the current folder.
 static std::string Written(const char* name) {
     CopyName(DefinitionFileName, name);
-    CHECK_EQ(WriteDefinitionFile(), 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
     return ReadFile(name);
 }
 
@@ -67,7 +69,7 @@ static int RemoveTemporaries(const std::string& dir, const std::vector<std::stri
     int removed = 0;
     for (const std::string& name : Entries(dir)) {
         if (std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
-        CHECK(name.rfind(std::string(Target) + ".tmp", 0) == 0);
+        EXPECT_TRUE(name.rfind(std::string(Target) + ".tmp", 0) == 0);
         std::filesystem::remove(dir + "/" + name);
         removed++;
     }
@@ -81,22 +83,22 @@ struct KillCount {
 static void CheckAfterKill(const std::string& dir, const std::string& old, const std::string& next,
                            const std::vector<std::string>& kept, KillCount* count) {
     std::string bytes = ReadFile(dir + "/" + Target);
-    CHECK(bytes == old || bytes == next);
+    EXPECT_TRUE(bytes == old || bytes == next);
     count->old += bytes == old;
     count->next += bytes == next;
     count->temporaries += RemoveTemporaries(dir, kept);
 }
 
 // The writer alone, in a child that saves the two versions in turn until it is killed.
-TEST(killed_writer_leaves_the_old_file_or_the_new) {
+TEST(SaveKill, KilledWriterLeavesTheOldFileOrTheNew) {
     std::string dir = MakeTestDir("save_kill_writer");
     std::string home = std::filesystem::current_path();
-    CHECK(chdir(dir.c_str()) == 0);
+    EXPECT_TRUE(chdir(dir.c_str()) == 0);
     FillDefinition(1);
     std::string next = Written(Target);
     FillDefinition(0);
     std::string old = Written(Target);
-    CHECK(old != next);
+    EXPECT_TRUE(old != next);
     std::mt19937 random(20250101);
     std::uniform_int_distribution<int> delayUs(0, WRITER_KILL_WITHIN_US);
     KillCount count;
@@ -115,41 +117,36 @@ TEST(killed_writer_leaves_the_old_file_or_the_new) {
         waitpid(child, nullptr, 0);
         CheckAfterKill(dir, old, next, {Target}, &count);
     }
-    CHECK(chdir(home.c_str()) == 0);
+    EXPECT_TRUE(chdir(home.c_str()) == 0);
     printf("writer killed %d times: old file %d, new file %d, %d of them mid-write\n", WRITER_KILLS, count.old,
            count.next, count.temporaries);
-    CHECK(count.old > 0 && count.next > 0 && count.temporaries > 0);
+    EXPECT_TRUE(count.old > 0 && count.next > 0 && count.temporaries > 0);
 }
 
 // SAVE through the menu, then the first option switch toggled on the options screen,
 // again and again. A screen reads the pointer a pass before the buttons, so each
 // press comes well after its move.
+static void QuickClick(Script& script, int x, int y) {
+    MoveTo(script, x, y);
+    script.At(100, "press left");
+    script.At(50, "release left");
+}
+
 static std::string SaveAndToggleScript(void) {
-    std::string script;
-    int t = 1100;
-    auto at = [&](int delay, const std::string& event) {
-        t += delay;
-        script += std::to_string(t) + " " + event + "\n";
-    };
-    auto wait = [&](int delay) { t += delay; };
-    auto click = [&](int x, int y) {
-        at(0, "move " + std::to_string(x) + " " + std::to_string(y));
-        at(100, "press left");
-        at(50, "release left");
-    };
+    Script script;
     for (int save = 0; save < EDITOR_SAVES; save++) {
-        click(20, 105); // ＳＡＶＥ
-        at(150, "byte 13");
-        wait(100);
-        click(20, 75); // その他
-        wait(150);
-        click(20, 35); // its first row
-        at(150, "press right");
-        at(50, "release right");
-        wait(100);
+        QuickClick(script, 20, RowY(MENU_SAVE));
+        script.At(150, "byte " + std::to_string(BYTE_ENTER));
+        script.Wait(100);
+        QuickClick(script, 20, RowY(MENU_OPTIONS));
+        script.Wait(150);
+        QuickClick(script, 20, RowY(0)); // its first row
+        script.At(150, "press right");
+        script.At(50, "release right");
+        script.Wait(100);
     }
-    at(0, "keydown 1");
-    return script;
+    Quit(script);
+    return script.text;
 }
 
 static pid_t StartRunner(const std::string& dir) {
@@ -175,15 +172,15 @@ static double Seconds(void) {
 
 // The editor itself, killed anywhere in a run of saves; first timed whole, and
 // checked to have saved the new version as its last.
-TEST(killed_editor_leaves_the_old_file_or_the_new) {
+TEST(SaveKill, KilledEditorLeavesTheOldFileOrTheNew) {
     std::string dir = MakeTestDir("save_kill_editor");
     std::string home = std::filesystem::current_path();
-    CHECK(chdir(dir.c_str()) == 0);
+    EXPECT_TRUE(chdir(dir.c_str()) == 0);
     FillDefinition(1);
     std::string next = Written(Target);
     FillDefinition(0);
     std::string old = Written(Target);
-    CHECK(chdir(home.c_str()) == 0);
+    EXPECT_TRUE(chdir(home.c_str()) == 0);
     WriteBmp24(dir + "/" + Texture, 4, 4, std::vector<uint32_t>(16, 0x00FF00));
     WriteFile(dir + "/script.txt", SaveAndToggleScript());
     std::vector<std::string> kept = {Target, Texture, "script.txt"};
@@ -192,10 +189,10 @@ TEST(killed_editor_leaves_the_old_file_or_the_new) {
     int status = -1;
     waitpid(StartRunner(dir), &status, 0);
     double wholeRun = Seconds() - start;
-    CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // the last save follows an odd number of toggles from the old version: it wrote the new one
-    CHECK(ReadFile(dir + "/" + Target) == next);
-    CHECK(RemoveTemporaries(dir, kept) == 0);
+    EXPECT_TRUE(ReadFile(dir + "/" + Target) == next);
+    EXPECT_TRUE(RemoveTemporaries(dir, kept) == 0);
 
     std::mt19937 random(20250102);
     std::uniform_real_distribution<double> delay(0, wholeRun);
@@ -210,7 +207,7 @@ TEST(killed_editor_leaves_the_old_file_or_the_new) {
     }
     printf("editor killed %d times within its %.2f s run: old file %d, new file %d, %d of them mid-write\n",
            EDITOR_KILLS, wholeRun, count.old, count.next, count.temporaries);
-    CHECK(count.old > 0 && count.next > 0);
+    EXPECT_TRUE(count.old > 0 && count.next > 0);
 }
 
 // ---- saves that fail mid-write ------------------------------------------------
@@ -282,53 +279,59 @@ static int RunInPlace(Place place, const std::string& dir) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(failed_save_leaves_the_old_file_and_the_editor_running) {
-    struct Case {
-        const char* label;
-        const char* folder;
-        Place place;
-        const char* listing;
-    };
-    static const Case cases[] = {
-        {"file size limit", "save_fails_size_limit", SIZE_LIMITED, "DEFAULT.bmp\nDEFAULT.csv\n"},
-        {"read-only place", "save_fails_read_only", READ_ONLY, "DEFAULT.bmp\nDEFAULT.csv\n"},
-        {"full place", "save_fails_full", FULL, "DEFAULT.bmp\nDEFAULT.csv\nfiller\n"},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.label;
-        std::string dir = MakeTestDir(c.folder);
-        std::filesystem::create_directories(dir + "/seed");
-        std::filesystem::create_directories(dir + "/place");
-        std::string home = std::filesystem::current_path();
-        CHECK(chdir((dir + "/seed").c_str()) == 0);
-        FillDefinition(0);
-        std::string old = Written(Target);
-        CHECK(chdir(home.c_str()) == 0);
-        CHECK(old.size() > SIZE_LIMIT);
-        WriteBmp24(dir + "/seed/" + Texture, 4, 4, std::vector<uint32_t>(16, 0x00FF00));
-        // SAVE, then the options screen, then a shot of the menu taken outside the place
-        WriteFile(dir + "/script.txt", "1100 move 20 105\n1110 press left\n1160 release left\n1300 byte 13\n"
-                                       "1500 move 20 75\n1510 press left\n1560 release left\n"
-                                       "1700 press right\n1750 release right\n1900 shot " +
-                                           dir + "/menu.png\n2000 keydown 1\n");
-        int result = RunInPlace(c.place, dir);
-        if (result == NO_NAMESPACE) {
-            printf("%s: left out, no private mount allowed here\n", c.label);
-            continue;
-        }
-        CHECK_EQ(result, 0);
-        CHECK(ReadFile(dir + "/status.txt") == "0");
-        CHECK(ReadFile(dir + "/after.csv") == old);
-        CHECK(ReadFile(dir + "/listing.txt") == c.listing);
-        // under the size limit the shot too may be refused; elsewhere it shows the menu
-        Shot menu;
-        if (c.place != SIZE_LIMITED) {
-            CHECK(LoadShot(dir + "/menu.png", menu));
-            int blue = 0;
-            for (int y = 10; y < 20 && menu.width == 320; y++)
-                for (int x = 10; x < 40; x++) blue += menu.At(x, y) == Blue;
-            CHECK(blue > 0);
-        }
-    }
-    TestCaseLabel = nullptr;
+struct FailingPlace {
+    const char* label;
+    const char* folder;
+    Place place;
+    const char* listing;
+};
+
+static void PrintTo(const FailingPlace& c, std::ostream* out) { *out << c.label; }
+
+class FailedSave : public testing::TestWithParam<FailingPlace> {};
+
+TEST_P(FailedSave, LeavesTheOldFileAndTheEditorRunning) {
+    const FailingPlace& c = GetParam();
+    std::string dir = MakeTestDir(c.folder);
+    std::filesystem::create_directories(dir + "/seed");
+    std::filesystem::create_directories(dir + "/place");
+    std::string home = std::filesystem::current_path();
+    EXPECT_TRUE(chdir((dir + "/seed").c_str()) == 0);
+    FillDefinition(0);
+    std::string old = Written(Target);
+    EXPECT_TRUE(chdir(home.c_str()) == 0);
+    EXPECT_TRUE(old.size() > SIZE_LIMIT);
+    WriteBmp24(dir + "/seed/" + Texture, 4, 4, std::vector<uint32_t>(16, 0x00FF00));
+    // SAVE, then the options screen, then a shot of the menu taken outside the place
+    Script script;
+    QuickClick(script, 20, RowY(MENU_SAVE));
+    script.At(140, "byte " + std::to_string(BYTE_ENTER));
+    script.Wait(200);
+    QuickClick(script, 20, RowY(MENU_OPTIONS));
+    script.At(140, "press right");
+    script.At(50, "release right");
+    script.At(150, "shot " + dir + "/menu.png");
+    script.Wait(100);
+    Quit(script);
+    WriteFile(dir + "/script.txt", script.text);
+    int result = RunInPlace(c.place, dir);
+    if (result == NO_NAMESPACE) GTEST_SKIP() << "no private mount allowed here";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ReadFile(dir + "/status.txt") == "0");
+    EXPECT_TRUE(ReadFile(dir + "/after.csv") == old);
+    EXPECT_EQ(ReadFile(dir + "/listing.txt"), c.listing);
+    // under the size limit the shot too may be refused; elsewhere it shows the menu
+    if (c.place == SIZE_LIMITED) return;
+    Shot menu;
+    ASSERT_TRUE(LoadShot(dir + "/menu.png", menu));
+    ASSERT_EQ(menu.width, 320);
+    int blue = 0;
+    for (int y = 10; y < 20; y++)
+        for (int x = 10; x < 40; x++) blue += menu.At(x, y) == Blue;
+    EXPECT_TRUE(blue > 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, FailedSave, testing::Values(
+    FailingPlace{"file size limit", "save_fails_size_limit", SIZE_LIMITED, "DEFAULT.bmp\nDEFAULT.csv\n"},
+    FailingPlace{"read-only place", "save_fails_read_only", READ_ONLY, "DEFAULT.bmp\nDEFAULT.csv\n"},
+    FailingPlace{"full place", "save_fails_full", FULL, "DEFAULT.bmp\nDEFAULT.csv\nfiller\n"}));

@@ -2,13 +2,19 @@
 // counter, and the display switch.
 #include <math.h>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "platform.h"
 #include "replay.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
+
+// The menu has drawn a few frames by then.
+enum { SETTLED_MS = 400 };
+
+static std::string KeyEvent(const char* verb, int code) { return std::string(verb) + " " + std::to_string(code); }
 
 static bool OnlyBlack(const Shot& shot, int x1, int y1, int x2, int y2) {
     for (int y = y1; y < y2; y++)
@@ -17,99 +23,125 @@ static bool OnlyBlack(const Shot& shot, int x1, int y1, int x2, int y2) {
     return true;
 }
 
-TEST(menu_is_drawn_with_its_colours) {
+TEST(Spine, MenuIsDrawnWithItsColours) {
     std::string dir = DefinitionDir("menu_drawn");
-    ReplayResult run = RunReplay(dir, "1500 shot menu.png\n1600 keydown 1\n");
-    CHECK_EQ(run.status, 0);
+    Script script;
+    script.At(SETTLED_MS, "shot menu.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot shot = LoadedShot(dir, "menu.png");
-    CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));   // MENU
-    CHECK(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));  // 性能設定
-    CHECK(OnlyBlack(shot, 0, 40, 200, 50));            // パーツ設定, near-black on black
-    CHECK(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000)); // END
-    CHECK(AnyPixel(shot, 0, 220, 100, 230, 0xFFFF00)); // DEFAULT.bmp
-    CHECK(AnyPixel(shot, 0, 230, 100, 240, 0xFFFF00)); // DEFAULT.csv
-    CHECK(AnyPixel(shot, 290, 230, 320, 240, 0xFFFF00)); // the counter
+    EXPECT_TRUE(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));   // MENU
+    EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));  // 性能設定
+    EXPECT_TRUE(OnlyBlack(shot, 0, 40, 200, 50));            // パーツ設定, near-black on black
+    EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000)); // END
+    EXPECT_TRUE(AnyPixel(shot, 0, 220, 100, 230, 0xFFFF00)); // DEFAULT.bmp
+    EXPECT_TRUE(AnyPixel(shot, 0, 230, 100, 240, 0xFFFF00)); // DEFAULT.csv
+    EXPECT_TRUE(AnyPixel(shot, 290, 230, 320, 240, 0xFFFF00)); // the counter
 }
 
 // A click on END ends the editor with 0; a click anywhere else leaves it on the
 // menu until the runner closes the window (3).
-TEST(menu_clicks_reach_end_only_inside_its_box) {
-    struct Case {
-        int x, y, status;
-    } cases[] = {
-        {10, 110, 0}, {100, 119, 0}, {55, 115, 0}, {9, 115, 3}, {101, 115, 3}, {50, 120, 3},
-        {50, 45, 3}, // the parts row
-    };
-    for (const Case& c : cases) {
-        char label[64];
-        snprintf(label, sizeof label, "click (%d, %d)", c.x, c.y);
-        TestCaseLabel = label;
-        std::string dir = DefinitionDir("menu_clicks");
-        ReplayResult run = RunReplay(dir, Click(1500, c.x, c.y));
-        CHECK_EQ(run.status, c.status);
-    }
+struct MenuClick {
+    int x, y, status;
+};
+
+static void PrintTo(const MenuClick& click, std::ostream* out) { *out << "click (" << click.x << ", " << click.y << ")"; }
+
+class MenuClicks : public testing::TestWithParam<MenuClick> {};
+
+TEST_P(MenuClicks, ReachEndOnlyInsideItsBox) {
+    const MenuClick& click = GetParam();
+    std::string dir = DefinitionDir("menu_clicks");
+    Script script;
+    script.Wait(SETTLED_MS);
+    Click(script, click.x, click.y);
+    EXPECT_EQ(RunReplay(dir, script.text).status, click.status);
 }
 
-TEST(a_pick_waits_for_the_release) {
+INSTANTIATE_TEST_SUITE_P(Points, MenuClicks, testing::Values(
+    MenuClick{10, 110, 0}, MenuClick{100, 119, 0}, MenuClick{55, 115, 0}, MenuClick{9, 115, 3},
+    MenuClick{101, 115, 3}, MenuClick{50, 120, 3},
+    MenuClick{50, 45, 3})); // the parts row
+
+TEST(Spine, APickWaitsForTheRelease) {
     std::string dir = DefinitionDir("release_wait");
-    CHECK_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n").status, 3);
-    CHECK_EQ(RunReplay(dir, "1500 move 20 115\n1510 press left\n5000 release left\n").status, 0);
+    Script held;
+    held.Wait(SETTLED_MS);
+    MoveTo(held, 20, RowY(MENU_END));
+    held.At(10, "press left");
+    EXPECT_EQ(RunReplay(dir, held.text).status, 3);
+    Script released = held;
+    released.At(3490, "release left");
+    EXPECT_EQ(RunReplay(dir, released.text).status, 0);
 }
 
 // Dragging onto an item with the button held picks it in the first pass that sees it there.
-TEST(a_held_button_moved_onto_an_item_picks_it) {
+TEST(Spine, AHeldButtonMovedOntoAnItemPicksIt) {
     std::string dir = DefinitionDir("held_pick");
-    CHECK_EQ(RunReplay(dir, "1500 move 200 200\n1510 press left\n1600 move 20 115\n1700 release left\n")
-                 .status,
-             0);
+    Script script;
+    script.Wait(SETTLED_MS);
+    MoveTo(script, 200, 200);
+    script.At(10, "press left");
+    script.Wait(90);
+    MoveTo(script, 20, RowY(MENU_END));
+    script.At(100, "release left");
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
 }
 
-TEST(escape_and_close_end_with_zero) {
+TEST(Spine, EscapeAndCloseEndWithZero) {
     std::string dir = DefinitionDir("endings");
-    CHECK_EQ(RunReplay(dir, "1500 keydown 1\n").status, 0);
-    CHECK_EQ(RunReplay(dir, "1500 close\n").status, 0);
-    CHECK_EQ(RunReplay(dir, "1500 close\n", "--no-vblank").status, 0);
+    Script escape;
+    escape.Wait(SETTLED_MS);
+    Quit(escape);
+    EXPECT_EQ(RunReplay(dir, escape.text).status, 0);
+    Script close;
+    close.At(SETTLED_MS, "close");
+    EXPECT_EQ(RunReplay(dir, close.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, close.text, "--no-vblank").status, 0);
 }
 
 // After Alt+Enter the colours are made again for the window's format, so they draw
 // right; a colour kept from full screen would not.
-TEST(alt_enter_switches_both_ways_with_colours_made_again) {
+TEST(Spine, AltEnterSwitchesBothWaysWithColoursMadeAgain) {
     std::string dir = DefinitionDir("alt_enter");
-    ReplayResult run = RunReplay(dir,
-                                 "1500 keydown 56\n1500 keydown 28\n1530 keyup 28\n1530 keyup 56\n"
-                                 "2000 shot window.png\n"
-                                 "2100 keydown 184\n2100 keydown 28\n2130 keyup 28\n2130 keyup 184\n"
-                                 "2600 shot fullscreen.png\n2700 keydown 1\n");
-    CHECK_EQ(run.status, 0);
+    Script script;
+    script.Wait(SETTLED_MS);
+    AltEnter(script, KEY_LEFT_ALT, 30);
+    script.At(470, "shot window.png");
+    script.Wait(100);
+    AltEnter(script, KEY_RIGHT_ALT, 30);
+    script.At(470, "shot fullscreen.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     for (const char* name : {"window.png", "fullscreen.png"}) {
-        TestCaseLabel = name;
+        SCOPED_TRACE(name);
         Shot shot = LoadedShot(dir, name);
-        CHECK(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
-        CHECK(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
-        CHECK(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
+        EXPECT_TRUE(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
+        EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
+        EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
     }
 }
 
-TEST(enter_alone_or_alt_alone_switches_nothing) {
+TEST(Spine, EnterAloneOrAltAloneSwitchesNothing) {
     std::string dir = DefinitionDir("no_switch");
     // In full screen a colour is packed as RGB565; made for a window it would draw
     // blue (0, 0, 255) as 0x00001F. So blue showing right after a lone key means no switch
     // and no second making of the colours was needed.
-    ReplayResult run = RunReplay(dir, "1500 keydown 28\n1600 keyup 28\n1700 keydown 56\n1800 keyup 56\n"
-                                      "1900 shot menu.png\n2000 keydown 1\n");
-    CHECK_EQ(run.status, 0);
-    CHECK(AnyPixel(LoadedShot(dir, "menu.png"), 10, 10, 40, 20, 0x0000FF));
+    Script script;
+    script.At(SETTLED_MS, KeyEvent("keydown", KEY_ENTER));
+    script.At(100, KeyEvent("keyup", KEY_ENTER));
+    script.At(100, KeyEvent("keydown", KEY_LEFT_ALT));
+    script.At(100, KeyEvent("keyup", KEY_LEFT_ALT));
+    script.At(100, "shot menu.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "menu.png"), 10, 10, 40, 20, 0x0000FF));
 }
 
 // ---- in-process: the frame step on the headless clock ----------------------
-
-static void StartHeadless(void) {
-    static bool started;
-    if (!started) {
-        started = SysStartup() == 0;
-        MakeColours();
-    }
-}
 
 static void ResetFrameState(void) {
     PacingFlag = 0;
@@ -119,45 +151,56 @@ static void ResetFrameState(void) {
     FpsShown = 0;
 }
 
-TEST(pacing_sleeps_to_sixteen_ms_only_when_needed) {
-    StartHeadless();
+struct Pacing {
+    uint32_t sinceLast, expectedSleep;
+};
+
+static void PrintTo(const Pacing& c, std::ostream* out) { *out << c.sinceLast << " ms since the last pass"; }
+
+class PacedStep : public testing::TestWithParam<Pacing> {};
+
+TEST_P(PacedStep, SleepsToSixteenMsOnlyWhenNeeded) {
+    StartEditorInProcess();
     GfxSetVBlankWait(0);
-    struct Case {
-        uint32_t since_last, expected_sleep;
-    } cases[] = {{10, 6}, {0, 16}, {15, 1}, {16, 0}, {40, 0}};
-    for (const Case& c : cases) {
-        ResetFrameState();
-        PacingFlag = 1;
-        LastPacedTime = SysTimeMs() - c.since_last;
-        uint32_t before = SysTimeMs();
-        FrameStep();
-        // the present without vertical-blank wait takes 1 ms on the headless clock
-        CHECK_EQ(SysTimeMs() - before, c.expected_sleep + 1);
-    }
+    ResetFrameState();
+    PacingFlag = 1;
+    LastPacedTime = SysTimeMs() - GetParam().sinceLast;
+    uint32_t before = SysTimeMs();
+    FrameStep();
+    // the present without vertical-blank wait takes 1 ms on the headless clock
+    EXPECT_EQ(SysTimeMs() - before, GetParam().expectedSleep + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SinceTheLastPass, PacedStep, testing::Values(
+    Pacing{10, 6}, Pacing{0, 16}, Pacing{15, 1}, Pacing{16, 0}, Pacing{40, 0}));
+
+TEST(Spine, AnUnpacedStepYieldsTwoMs) {
+    StartEditorInProcess();
+    GfxSetVBlankWait(0);
     ResetFrameState();
     uint32_t before = SysTimeMs();
     FrameStep();
-    CHECK_EQ(SysTimeMs() - before, 3u); // 2 ms yield and the present
+    EXPECT_EQ(SysTimeMs() - before, 3u); // 2 ms yield and the present
 }
 
-TEST(fps_windows_close_only_after_more_than_a_second) {
-    StartHeadless();
+TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
+    StartEditorInProcess();
     GfxSetVBlankWait(0);
     ResetFrameState();
     FpsWindowStart = SysTimeMs();
     FrameStep();
-    CHECK_EQ(FpsShown, 0);
-    CHECK_EQ(FpsCount, 1);
+    EXPECT_EQ(FpsShown, 0);
+    EXPECT_EQ(FpsCount, 1);
     SysSleep(1000 - 3 - 2); // the next step's clock reading falls exactly 1000 ms after the start
     FrameStep();
-    CHECK_EQ(FpsCount, 2);
+    EXPECT_EQ(FpsCount, 2);
     FrameStep();
-    CHECK_EQ(FpsShown, 3);
-    CHECK_EQ(FpsCount, 0);
+    EXPECT_EQ(FpsShown, 3);
+    EXPECT_EQ(FpsCount, 0);
 }
 
-TEST(the_clock_wrapping_neither_stops_the_counter_nor_sleeps_long) {
-    StartHeadless();
+TEST(Spine, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
+    StartEditorInProcess();
     GfxSetVBlankWait(0);
     ResetFrameState();
     PacingFlag = 1;
@@ -166,17 +209,17 @@ TEST(the_clock_wrapping_neither_stops_the_counter_nor_sleeps_long) {
     FpsWindowStart = SysTimeMs() - 500;
     uint64_t before = SysTimeUs();
     FrameStep(); // sleeps across the wrap
-    CHECK(SysTimeUs() - before <= 17000);
+    EXPECT_TRUE(SysTimeUs() - before <= 17000);
     for (int i = 0; i < 40; i++) FrameStep();
-    CHECK(FpsShown > 0);
+    EXPECT_TRUE(FpsShown > 0);
     ReplaySetClockStart(0);
 }
 
-TEST(trig_tables_use_the_editors_pi) {
+TEST(Spine, TrigTablesUseTheEditorsPi) {
     FillTrigTables();
-    CHECK(SineTable[0] == 0.0);
-    CHECK(CosineTable[0] == 1.0);
-    CHECK(SineTable[90] == 1.0);
-    CHECK(fabs(CosineTable[90] - -2.05e-10) < 0.01e-10);
-    CHECK(fabs(SineTable[180] - -4.10e-10) < 0.01e-10);
+    EXPECT_TRUE(SineTable[0] == 0.0);
+    EXPECT_TRUE(CosineTable[0] == 1.0);
+    EXPECT_TRUE(SineTable[90] == 1.0);
+    EXPECT_TRUE(fabs(CosineTable[90] - -2.05e-10) < 0.01e-10);
+    EXPECT_TRUE(fabs(SineTable[180] - -4.10e-10) < 0.01e-10);
 }

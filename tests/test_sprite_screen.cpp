@@ -3,7 +3,8 @@
 #include <stdarg.h>
 #include <stdlib.h>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -107,11 +108,6 @@ static void SaveAndQuit(Script& s) {
     SaveKeepingTheNameAndQuit(s);
 }
 
-static std::string Quit(Script& s) {
-    Event(s, 200, "keydown 1");
-    return s.text;
-}
-
 // ---- what the run left --------------------------------------------------------
 
 // The six values of a sprite line of the saved file; false when the line is missing.
@@ -132,8 +128,8 @@ static bool SavedSprite(const std::string& dir, int slot, int32_t values[VALUE_C
 
 static void CheckSavedSprite(const std::string& dir, int slot, const int32_t (&expected)[VALUE_COUNT]) {
     int32_t values[VALUE_COUNT];
-    CHECK(SavedSprite(dir, slot, values));
-    for (int i = 0; i < VALUE_COUNT; i++) CHECK_EQ(values[i], expected[i]);
+    EXPECT_TRUE(SavedSprite(dir, slot, values));
+    for (int i = 0; i < VALUE_COUNT; i++) EXPECT_EQ(values[i], expected[i]);
 }
 
 static bool Reddish(uint32_t pixel) {
@@ -146,12 +142,7 @@ static bool Whitish(uint32_t pixel) {
 
 // The read-out "(%d,%d)" as the renderer draws it over the list panel, compared pixel for pixel.
 static bool ShowsReadout(const Shot& shot, int x, int y) {
-    static bool started;
-    if (!started) {
-        started = SysStartup() == 0;
-        GfxSetTextSize(10);
-        MakeColours();
-    }
+    StartEditorInProcess();
     GfxSelectTarget(GFX_BACK_SCREEN);
     GfxRect(256, 0, 320, 10, ImageTable[COLOUR_NEAR_BLACK], 1);
     GfxPrintAt(260, 0, ImageTable[COLOUR_WHITE], "(%d,%d)", x, y);
@@ -165,7 +156,7 @@ static bool ShowsReadout(const Shot& shot, int x, int y) {
 // ---- rectangles and centres ---------------------------------------------------
 
 // Slot after slot in one visit: the screen starts again after each completed slot.
-TEST(drags_store_ordered_rectangles_that_include_both_corners) {
+TEST(SpriteScreen, DragsStoreOrderedRectanglesThatIncludeBothCorners) {
     struct Case {
         const char* label;
         int slot, x1, y1, x2, y2;
@@ -190,17 +181,17 @@ TEST(drags_store_ordered_rectangles_that_include_both_corners) {
         PressAndRelease(s, 128, 128);
     }
     SaveAndQuit(s);
-    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     for (const Case& c : cases) {
-        TestCaseLabel = c.label;
+        SCOPED_TRACE(c.label);
         CheckSavedSprite(dir, c.slot, c.expected);
         char file[16];
         snprintf(file, sizeof file, "drag%d.png", c.slot);
-        CHECK(ShowsReadout(LoadedShot(dir, file), c.readoutX, c.y2));
+        EXPECT_TRUE(ShowsReadout(LoadedShot(dir, file), c.readoutX, c.y2));
     }
 }
 
-TEST(centre_clicks_store_the_limited_pointer_less_128) {
+TEST(SpriteScreen, CentreClicksStoreTheLimitedPointerLess128) {
     struct Case {
         int slot, x, y;
         int32_t cx, cy;
@@ -215,17 +206,15 @@ TEST(centre_clicks_store_the_limited_pointer_less_128) {
     OpenSprites(s);
     for (const Case& c : cases) SetSlot(s, c.slot, 20, 20, 39, 39, c.x, c.y);
     SaveAndQuit(s);
-    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     for (const Case& c : cases) {
-        char label[48];
-        snprintf(label, sizeof label, "centre click (%d, %d)", c.x, c.y);
-        TestCaseLabel = label;
+        SCOPED_TRACE(testing::Message() << "centre click (" << c.x << ", " << c.y << ")");
         CheckSavedSprite(dir, c.slot, {20, 20, 20, 20, c.cx, c.cy});
     }
 }
 
 // The button still held from the centre click picks the row under it in the next run.
-TEST(a_centre_click_on_a_list_row_chooses_that_slot_next) {
+TEST(SpriteScreen, ACentreClickOnAListRowChoosesThatSlotNext) {
     std::string dir = SpriteDir("centre_on_row");
     Script s;
     OpenSprites(s);
@@ -233,12 +222,12 @@ TEST(a_centre_click_on_a_list_row_chooses_that_slot_next) {
     Drag(s, 30, 30, 40, 45);
     PressAndRelease(s, 128, 128);
     SaveAndQuit(s);
-    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 0, {10, 10, 10, 10, 127, -33});
     CheckSavedSprite(dir, 6, {30, 30, 11, 16, 0, 0});
 }
 
-TEST(without_a_texture_rectangles_and_centres_are_still_stored) {
+TEST(SpriteScreen, WithoutATextureRectanglesAndCentresAreStillStored) {
     std::string dir = SpriteDir("no_texture", false);
     Script s;
     Event(s, 0, "press right"); // dismisses the missing-texture message
@@ -247,16 +236,16 @@ TEST(without_a_texture_rectangles_and_centres_are_still_stored) {
     TakeShot(s, "stage1.png");
     SetSlot(s, 5, 40, 50, 60, 80, 140, 150);
     SaveAndQuit(s);
-    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 5, {40, 50, 21, 31, 12, 22});
     Shot shot = LoadedShot(dir, "stage1.png");
-    CHECK(Whitish(shot.At(60, 70))); // sprite 0's outline, over no texture
-    CHECK_EQ(CountColour(shot, 0, BAND_ROW, 256, BAND_ROW + 1, BLUE), 0);
+    EXPECT_TRUE(Whitish(shot.At(60, 70))); // sprite 0's outline, over no texture
+    EXPECT_EQ(CountColour(shot, 0, BAND_ROW, 256, BAND_ROW + 1, BLUE), 0);
 }
 
 // ---- the scroll ---------------------------------------------------------------
 
-TEST(the_bottom_row_scrolls_to_16_and_the_offset_outlasts_the_visit) {
+TEST(SpriteScreen, TheBottomRowScrollsTo16AndTheOffsetOutlastsTheVisit) {
     std::string dir = SpriteDir("scroll");
     Script s;
     OpenSprites(s);
@@ -279,25 +268,24 @@ TEST(the_bottom_row_scrolls_to_16_and_the_offset_outlasts_the_visit) {
     Event(s, 1000, "move 100 150"); // and back to 0 on the top row
     SetSlot(s, 2, 5, 5, 5, 5, 128, 128);
     SaveAndQuit(s);
-    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 0, {100, 116, 11, 21, 0, 0});
     CheckSavedSprite(dir, 1, {20, 36, 1, 1, 0, 0});
     CheckSavedSprite(dir, 2, {5, 5, 1, 1, 0, 0});
     for (const char* file : {"scrolled.png", "again.png"}) {
-        TestCaseLabel = file;
+        SCOPED_TRACE(file);
         Shot shot = LoadedShot(dir, file);
-        CHECK(CountColour(shot, 0, BAND_ROW - 16, 256, BAND_ROW - 15, BLUE) > 200);
-        CHECK_EQ(CountColour(shot, 0, BAND_ROW, 256, BAND_ROW + 1, BLUE), 0);
-        CHECK_EQ(CountColour(shot, BLOCK_LEFT, BLOCK_LEFT - 16, BLOCK_LEFT + BLOCK_SIZE, BLOCK_LEFT - 16 + BLOCK_SIZE, CYAN),
+        EXPECT_TRUE(CountColour(shot, 0, BAND_ROW - 16, 256, BAND_ROW - 15, BLUE) > 200);
+        EXPECT_EQ(CountColour(shot, 0, BAND_ROW, 256, BAND_ROW + 1, BLUE), 0);
+        EXPECT_EQ(CountColour(shot, BLOCK_LEFT, BLOCK_LEFT - 16, BLOCK_LEFT + BLOCK_SIZE, BLOCK_LEFT - 16 + BLOCK_SIZE, CYAN),
                  BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
     }
-    TestCaseLabel = "readout.png";
-    CHECK(ShowsReadout(LoadedShot(dir, "readout.png"), 100, 116));
+    EXPECT_TRUE(ShowsReadout(LoadedShot(dir, "readout.png"), 100, 116)) << "readout.png";
 }
 
 // ---- the stages' pictures -----------------------------------------------------
 
-TEST(stage_one_highlights_the_row_under_the_pointer) {
+TEST(SpriteScreen, StageOneHighlightsTheRowUnderThePointer) {
     struct Case {
         int y;
         bool highlighted;
@@ -315,23 +303,23 @@ TEST(stage_one_highlights_the_row_under_the_pointer) {
     PressAndRelease(s, 270, 25); // between the title and the first name: chooses nothing
     SetSlot(s, 1, 0, 0, 0, 0, 128, 128);
     SaveAndQuit(s);
-    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 0, {60, 60, 30, 20, 5, 5});
     CheckSavedSprite(dir, 1, {0, 0, 1, 1, 0, 0});
     for (int i = 0; i < CASE_COUNT; i++) {
-        TestCaseLabel = file[i];
+        SCOPED_TRACE(file[i]);
         Shot shot = LoadedShot(dir, file[i]);
-        CHECK_EQ(CountColour(shot, 260, 30, 320, 40, YELLOW) > 0, cases[i].highlighted);
-        CHECK_EQ(CountColour(shot, 260, 30, 320, 40, WHITE) > 0, !cases[i].highlighted);
-        CHECK_EQ(Reddish(shot.At(60, 70)), cases[i].highlighted);
-        CHECK_EQ(Whitish(shot.At(60, 70)), !cases[i].highlighted);
-        CHECK(CountColour(shot, 260, 230, 290, 240, RED) > 0); // EXIT
-        CHECK(CountColour(shot, 260, 10, 320, 20, BLUE) > 0);  // SPRITE
+        EXPECT_EQ(CountColour(shot, 260, 30, 320, 40, YELLOW) > 0, cases[i].highlighted);
+        EXPECT_EQ(CountColour(shot, 260, 30, 320, 40, WHITE) > 0, !cases[i].highlighted);
+        EXPECT_EQ(Reddish(shot.At(60, 70)), cases[i].highlighted);
+        EXPECT_EQ(Whitish(shot.At(60, 70)), !cases[i].highlighted);
+        EXPECT_TRUE(CountColour(shot, 260, 230, 290, 240, RED) > 0); // EXIT
+        EXPECT_TRUE(CountColour(shot, 260, 10, 320, 20, BLUE) > 0);  // SPRITE
     }
 }
 
 // Stage 3's outline and stage 4's cross blink: of six shots 8 ms apart, some show them and some don't.
-TEST(stages_two_to_four_show_their_hints_marks_and_preview) {
+TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
     std::string dir = SpriteDir("pictures");
     Script s;
     OpenSprites(s);
@@ -352,134 +340,141 @@ TEST(stages_two_to_four_show_their_hints_marks_and_preview) {
     Event(s, 50, "press left");
     Event(s, 60, "release left");
     SaveAndQuit(s);
-    CHECK_EQ(RunReplay(dir, s.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 7, {20, 20, 20, 20, 0, 0});
 
     Shot stage2 = LoadedShot(dir, "stage2.png");
-    CHECK(ShowsReadout(stage2, 150, 50));
-    CHECK(CountColour(stage2, 10, 200, 256, 210, RED) > 0); // the hint below, the pointer being high
-    CHECK(CountColour(stage2, 260, 100, 320, 110, YELLOW) > 0);
+    EXPECT_TRUE(ShowsReadout(stage2, 150, 50));
+    EXPECT_TRUE(CountColour(stage2, 10, 200, 256, 210, RED) > 0); // the hint below, the pointer being high
+    EXPECT_TRUE(CountColour(stage2, 260, 100, 320, 110, YELLOW) > 0);
 
     int outlined = 0;
     for (int i = 0; i < BLINK_SHOTS; i++) {
         char file[24];
         snprintf(file, sizeof file, "stage3_%d.png", i);
         Shot shot = LoadedShot(dir, file);
-        TestCaseLabel = file;
-        CHECK(ShowsReadout(shot, 39, 39));
-        CHECK(CountColour(shot, 10, 200, 256, 210, RED) > 0);
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(ShowsReadout(shot, 39, 39));
+        EXPECT_TRUE(CountColour(shot, 10, 200, 256, 210, RED) > 0);
         int top = CountColour(shot, 20, 20, 40, 21, RED), left = CountColour(shot, 20, 20, 21, 40, RED);
-        CHECK(top == 0 || top == 20);
-        CHECK_EQ(top, left);
-        CHECK(shot.At(39, 39) != RED); // both sides there end on the end point, which lines leave out
+        EXPECT_TRUE(top == 0 || top == 20);
+        EXPECT_EQ(top, left);
+        EXPECT_TRUE(shot.At(39, 39) != RED); // both sides there end on the end point, which lines leave out
         if (top) outlined++;
     }
-    TestCaseLabel = "stage 3 blinks";
-    CHECK(outlined > 0 && outlined < BLINK_SHOTS);
+    EXPECT_TRUE(outlined > 0 && outlined < BLINK_SHOTS) << "stage 3 blinks";
 
     int crossed = 0;
     for (int i = 0; i < BLINK_SHOTS; i++) {
         char file[24];
         snprintf(file, sizeof file, "stage4_%d.png", i);
         Shot shot = LoadedShot(dir, file);
-        TestCaseLabel = file;
-        CHECK(ShowsReadout(shot, 72, 72));
-        CHECK_EQ(CountColour(shot, 128, 128, 148, 148, CYAN), BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
-        CHECK_EQ(CountColour(shot, 128, 128, 148, 148, GREEN), 0);
-        CHECK_EQ(CountColour(shot, 0, 0, 128, 20, BLACK), 128 * 20); // cleared
-        CHECK(CountColour(shot, 10, 20, 256, 30, RED) > 0);           // the hint above, the pointer being low
-        for (int line = 0; line < 3; line++) CHECK(CountColour(shot, 10, 30 + 10 * line, 256, 40 + 10 * line, YELLOW) > 0);
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(ShowsReadout(shot, 72, 72));
+        EXPECT_EQ(CountColour(shot, 128, 128, 148, 148, CYAN), BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
+        EXPECT_EQ(CountColour(shot, 128, 128, 148, 148, GREEN), 0);
+        EXPECT_EQ(CountColour(shot, 0, 0, 128, 20, BLACK), 128 * 20); // cleared
+        EXPECT_TRUE(CountColour(shot, 10, 20, 256, 30, RED) > 0);           // the hint above, the pointer being low
+        for (int line = 0; line < 3; line++) EXPECT_TRUE(CountColour(shot, 10, 30 + 10 * line, 256, 40 + 10 * line, YELLOW) > 0);
         int cross = CountColour(shot, 190, 190, 210, 210, YELLOW);
-        CHECK(cross == 0 || cross == 8);
-        CHECK(shot.At(200, 200) != YELLOW);
+        EXPECT_TRUE(cross == 0 || cross == 8);
+        EXPECT_TRUE(shot.At(200, 200) != YELLOW);
         if (cross) crossed++;
     }
-    TestCaseLabel = "stage 4 blinks";
-    CHECK(crossed > 0 && crossed < BLINK_SHOTS);
+    EXPECT_TRUE(crossed > 0 && crossed < BLINK_SHOTS) << "stage 4 blinks";
 
-    TestCaseLabel = "stage 4 of another slot";
-    Shot other = LoadedShot(dir, "stage4_other.png");
-    CHECK(CountColour(other, 10, 20, 256, 30, RED) > 0);
-    CHECK_EQ(CountColour(other, 0, 30, 256, 60, YELLOW), 0);
+    Shot other = LoadedShot(dir, "stage4_other.png"); // stage 4 of another slot
+    EXPECT_TRUE(CountColour(other, 10, 20, 256, 30, RED) > 0);
+    EXPECT_EQ(CountColour(other, 0, 30, 256, 60, YELLOW), 0);
 }
 
 // ---- ways out -----------------------------------------------------------------
 
 // EXIT and the right button leave only in stages 1 and 2, changing nothing;
 // in stages 3 and 4 they are ignored and the slot is completed.
-TEST(exit_and_the_right_button_leave_only_before_the_drag) {
-    struct Case {
-        const char* label;
-        void (*act)(Script&);
-        int32_t expected[VALUE_COUNT];
-    } cases[] = {
-        {"EXIT in stage 1", [](Script& s) { PressAndRelease(s, 270, 235); }, {60, 60, 30, 20, 5, 5}},
-        {"right button in stage 1", [](Script& s) { RightClick(s); }, {60, 60, 30, 20, 5, 5}},
-        {"EXIT in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 300, 235); }, {60, 60, 30, 20, 5, 5}},
-        {"right button in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); RightClick(s); }, {60, 60, 30, 20, 5, 5}},
-        {"EXIT and right button in stage 3",
-         [](Script& s) {
-             PressAndRelease(s, 270, 35);
-             Press(s, 10, 10);
-             Event(s, 100, "move 300 235");
-             Event(s, 100, "press right");
-             Event(s, 100, "release right");
-             Event(s, 100, "release left");
-             RightClick(s);
-             PressAndRelease(s, 130, 140);
-             RightClick(s); // the next run's stage 1
-         },
-         {10, 10, 246, 226, 2, 12}},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.label;
-        std::string dir = SpriteDir("leaving");
-        Script s;
-        OpenSprites(s);
-        c.act(s);
-        Event(s, 300, "shot after.png");
-        SaveKeepingTheNameAndQuit(s);
-        CHECK_EQ(RunReplay(dir, s.text).status, 0);
-        CheckSavedSprite(dir, 0, c.expected);
-        Shot after = LoadedShot(dir, "after.png");
-        CHECK(CountColour(after, 10, 10, 40, 20, BLUE) > 0);       // MENU
-        CHECK_EQ(CountColour(after, 260, 230, 290, 240, RED), 0); // no EXIT
-    }
+struct Leaving {
+    const char* label;
+    void (*act)(Script&);
+    int32_t expected[VALUE_COUNT];
+};
+
+static void PrintTo(const Leaving& c, std::ostream* out) { *out << c.label; }
+
+class WaysOut : public testing::TestWithParam<Leaving> {};
+
+TEST_P(WaysOut, LeaveOnlyBeforeTheDrag) {
+    const Leaving& c = GetParam();
+    std::string dir = SpriteDir("leaving");
+    Script s;
+    OpenSprites(s);
+    c.act(s);
+    Event(s, 300, "shot after.png");
+    SaveKeepingTheNameAndQuit(s);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
+    CheckSavedSprite(dir, 0, c.expected);
+    Shot after = LoadedShot(dir, "after.png");
+    EXPECT_TRUE(CountColour(after, 10, 10, 40, 20, BLUE) > 0); // MENU
+    EXPECT_EQ(CountColour(after, 260, 230, 290, 240, RED), 0); // no EXIT
 }
+
+INSTANTIATE_TEST_SUITE_P(ExitAndTheRightButton, WaysOut, testing::Values(
+    Leaving{"EXIT in stage 1", [](Script& s) { PressAndRelease(s, 270, 235); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"right button in stage 1", [](Script& s) { RightClick(s); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"EXIT in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 300, 235); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"right button in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); RightClick(s); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"EXIT and right button in stage 3",
+     [](Script& s) {
+         PressAndRelease(s, 270, 35);
+         Press(s, 10, 10);
+         Event(s, 100, "move 300 235");
+         Event(s, 100, "press right");
+         Event(s, 100, "release right");
+         Event(s, 100, "release left");
+         RightClick(s);
+         PressAndRelease(s, 130, 140);
+         RightClick(s); // the next run's stage 1
+     },
+     {10, 10, 246, 226, 2, 12}}));
 
 // Escape ends the program from every stage; only stage 1 waits for the left button first.
-TEST(escape_ends_the_program_from_every_stage) {
-    struct Case {
-        const char* label;
-        void (*act)(Script&);
-        int status;
-    } cases[] = {
-        {"stage 1", [](Script& s) { Event(s, 100, "keydown 1"); }, 0},
-        {"stage 1, left held", [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); }, 3},
-        {"stage 1, left released later",
-         [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); Event(s, 2000, "release left"); }, 0},
-        {"stage 2", [](Script& s) { PressAndRelease(s, 270, 35); Event(s, 100, "keydown 1"); }, 0},
-        {"stage 3, left held", [](Script& s) { PressAndRelease(s, 270, 35); Press(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
-        {"stage 4", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.label;
-        std::string dir = SpriteDir("escape");
-        Script s;
-        OpenSprites(s);
-        c.act(s);
-        CHECK_EQ(RunReplay(dir, s.text).status, c.status);
-    }
+struct EscapeCase {
+    const char* label;
+    void (*act)(Script&);
+    int status;
+};
+
+static void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.label; }
+
+class Escape : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(Escape, EndsTheProgramFromEveryStage) {
+    const EscapeCase& c = GetParam();
+    std::string dir = SpriteDir("escape");
+    Script s;
+    OpenSprites(s);
+    c.act(s);
+    EXPECT_EQ(RunReplay(dir, s.text).status, c.status);
 }
 
+INSTANTIATE_TEST_SUITE_P(Stages, Escape, testing::Values(
+    EscapeCase{"stage 1", [](Script& s) { Event(s, 100, "keydown 1"); }, 0},
+    EscapeCase{"stage 1, left held", [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); }, 3},
+    EscapeCase{"stage 1, left released later",
+     [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); Event(s, 2000, "release left"); }, 0},
+    EscapeCase{"stage 2", [](Script& s) { PressAndRelease(s, 270, 35); Event(s, 100, "keydown 1"); }, 0},
+    EscapeCase{"stage 3, left held", [](Script& s) { PressAndRelease(s, 270, 35); Press(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
+    EscapeCase{"stage 4", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 10, 10); Event(s, 100, "keydown 1"); }, 0}));
+
 // Sprite 19 of the fixture holds the extremes of 32-bit values; drawing it must wrap, not fault.
-TEST(extreme_rectangles_are_drawn_without_fault) {
+TEST(SpriteScreen, ExtremeRectanglesAreDrawnWithoutFault) {
     std::string dir = SpriteDir("extremes");
     Script s;
     OpenSprites(s);
     Event(s, 100, "move 270 225");
     TakeShot(s, "slot19.png");
-    CHECK_EQ(RunReplay(dir, Quit(s)).status, 0);
+    s.Wait(200);
+    Quit(s);
+    EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     Shot shot = LoadedShot(dir, "slot19.png");
-    CHECK(CountColour(shot, 260, 220, 320, 230, YELLOW) > 0);
+    EXPECT_TRUE(CountColour(shot, 260, 220, 320, 230, YELLOW) > 0);
 }

@@ -1,13 +1,12 @@
 // Where the suit drawing puts each sprite, read back from the screen: every sprite
 // is a single pixel of its own colour with its rotation centre at (0, 0), so the
 // pixel of that colour shows where the sprite's centre landed.
-#include <stdio.h>
-
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -20,7 +19,6 @@ struct Placement {
 };
 enum { NOTHING = -1 };
 
-static char Label[160];
 static uint32_t MarkerColour[SPRITE_COUNT];
 static uint32_t Yellow;
 static bool ScreenReady;
@@ -59,18 +57,14 @@ static PixelSet ReferencePixels(int sprite, int x, int y, int angle) {
 static void SetUpScreen(void) {
     if (ScreenReady) return;
     ScreenReady = true;
-    GfxSetScreenMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 60);
-    CHECK_EQ(SysStartup(), 0);
-    GfxSetColourKey(0, 255, 0);
-    FillTrigTables();
-    ImageTable[COLOUR_YELLOW] = GfxMakeColour(255, 255, 0);
+    StartEditorInProcess();
 
     std::vector<uint32_t> markers;
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) markers.push_back(MarkerTextureColour(sprite));
     std::string path = MakeTestDir("suit_drawing_markers") + "/markers.bmp";
     WriteBmp24(path, SPRITE_COUNT, 1, markers);
     int texture = GfxLoadImage(path.c_str(), 0);
-    CHECK(texture != -1);
+    EXPECT_TRUE(texture != -1);
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) {
         int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
         rect[RECT_X] = sprite;
@@ -85,8 +79,8 @@ static void SetUpScreen(void) {
         ClearBackScreen();
         GfxBlitRotated(10, 20, 0, 0, 1.0, 0.0, ImageTable[sprite], 1, 0);
         MarkerColour[sprite] = BackScreen()[20 * SCREEN_WIDTH + 10];
-        CHECK(MarkerColour[sprite] != 0);
-        CHECK_EQ(PixelsOf(BackScreen(), MarkerColour[sprite]).size(), (size_t)1);
+        EXPECT_TRUE(MarkerColour[sprite] != 0);
+        EXPECT_EQ(PixelsOf(BackScreen(), MarkerColour[sprite]).size(), (size_t)1);
     }
     ClearBackScreen();
     GfxLine(10, 10, 11, 10, ImageTable[COLOUR_YELLOW], 1);
@@ -130,132 +124,139 @@ static void CheckDrawing(const std::vector<uint32_t>& screen, const std::vector<
         for (const Placement& placement : visible)
             if (placement.sprite == sprite) {
                 expected = ReferencePixels(sprite, placement.x, placement.y, placement.angle);
-                CHECK(!expected.empty());
+                EXPECT_TRUE(!expected.empty());
             }
         PixelSet drawn = PixelsOf(screen, MarkerColour[sprite]);
-        if (drawn != expected) {
-            snprintf(Label, sizeof Label, "%s sprite %d", TestCaseLabel ? TestCaseLabel : "", sprite);
-            const char* outer = TestCaseLabel;
-            TestCaseLabel = Label;
-            CHECK(drawn == expected);
-            if (!drawn.empty()) fprintf(stderr, "  drawn at (%d, %d)\n", drawn.begin()->first, drawn.begin()->second);
-            TestCaseLabel = outer;
-        }
+        EXPECT_TRUE(drawn == expected) << "sprite " << sprite << " drawn "
+                                       << (drawn.empty() ? "nowhere" : "at (" + std::to_string(drawn.begin()->first) + ", " +
+                                                                           std::to_string(drawn.begin()->second) + ")");
     }
-    CHECK(PixelsOf(screen, Yellow) == CrossPixels(crossX, crossY));
+    EXPECT_TRUE(PixelsOf(screen, Yellow) == CrossPixels(crossX, crossY));
 }
 
 static std::vector<uint32_t> DrawAlone(int x, int y, int pose, int mount) {
     ClearBackScreen();
-    CHECK_EQ(DrawSuit(x, y, pose, mount), 0);
+    EXPECT_EQ(DrawSuit(x, y, pose, mount), 0);
     return BackScreen();
 }
 
-TEST(WorkedExamplePlacesEachSpriteOnItsJoint) {
+struct PoseDrawing {
+    int pose;
+    std::vector<Placement> visible;
+    int crossX, crossY;
+};
+
+static void PrintTo(const PoseDrawing& c, std::ostream* out) { *out << "pose " << c.pose; }
+
+class WorkedExample : public testing::TestWithParam<PoseDrawing> {};
+
+TEST_P(WorkedExample, PlacesEachSpriteOnItsJoint) {
+    const PoseDrawing& c = GetParam();
     SetUpScreen();
     UseWorkedExample();
-    struct Case {
-        int pose;
-        std::vector<Placement> visible;
-        int crossX, crossY;
-    } cases[] = {
-        {0,
-         {{16, 95, 71, 0}, {2, 96, 80, 0}, {1, 100, 70, 0}, {6, 93, 67, 0}, {3, 104, 80, 0},
-          {10, 115, 71, 0}, {0, 105, 71, 0}, {4, 105, 67, 0}},
-         117, 69},
-        {5,
-         {{7, 104, 90, 0}, {2, 92, 80, 0}, {18, 99, 69, 23}, {3, 112, 80, 0}, {10, 109, 76, 90},
-          {0, 99, 76, 90}, {4, 105, 70, 0}},
-         111, 74},
-        {10, {{19, 100, 70, 0}}, 117, 69},
-    };
-    for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "pose %d", c.pose);
-        TestCaseLabel = Label;
-        std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
-        TestCaseLabel = Label;
-        CheckDrawing(screen, c.visible, c.crossX, c.crossY);
-    }
+    CheckDrawing(DrawAlone(100, 100, c.pose, 0), c.visible, c.crossX, c.crossY);
 }
 
-TEST(OnlyPoseZeroRecordsTheJoints) {
+INSTANTIATE_TEST_SUITE_P(Poses, WorkedExample, testing::Values(
+    PoseDrawing{0,
+                {{16, 95, 71, 0}, {2, 96, 80, 0}, {1, 100, 70, 0}, {6, 93, 67, 0}, {3, 104, 80, 0},
+                 {10, 115, 71, 0}, {0, 105, 71, 0}, {4, 105, 67, 0}},
+                117, 69},
+    PoseDrawing{5,
+                {{7, 104, 90, 0}, {2, 92, 80, 0}, {18, 99, 69, 23}, {3, 112, 80, 0}, {10, 109, 76, 90},
+                 {0, 99, 76, 90}, {4, 105, 70, 0}},
+                111, 74},
+    PoseDrawing{10, {{19, 100, 70, 0}}, 117, 69}));
+
+TEST(SuitDrawing, OnlyPoseZeroRecordsTheJoints) {
     SetUpScreen();
     UseWorkedExample();
     for (int pose = 1; pose < POSE_COUNT; pose++) {
-        snprintf(Label, sizeof Label, "pose %d", pose);
-        TestCaseLabel = Label;
+        SCOPED_TRACE(testing::Message() << "pose " << pose);
         for (int joint = 0; joint < 3; joint++) LastPoseJoints[joint][0] = LastPoseJoints[joint][1] = -7;
         DrawAlone(100, 100, pose, 0);
         for (int joint = 0; joint < 3; joint++) {
-            CHECK_EQ(LastPoseJoints[joint][0], -7);
-            CHECK_EQ(LastPoseJoints[joint][1], -7);
+            EXPECT_EQ(LastPoseJoints[joint][0], -7);
+            EXPECT_EQ(LastPoseJoints[joint][1], -7);
         }
     }
-    TestCaseLabel = nullptr;
     DrawAlone(100, 100, 0, 0);
     const int expected[3][2] = {{100, 80}, {100, 70}, {106, 72}};
     for (int joint = 0; joint < 3; joint++) {
-        CHECK_EQ(LastPoseJoints[joint][0], expected[joint][0]);
-        CHECK_EQ(LastPoseJoints[joint][1], expected[joint][1]);
+        EXPECT_EQ(LastPoseJoints[joint][0], expected[joint][0]);
+        EXPECT_EQ(LastPoseJoints[joint][1], expected[joint][1]);
     }
 }
 
-TEST(ArmOffsetsAreQuantisedEvenUnturned) {
+struct ArmBones {
+    const char* name;
+    int bones[BONE_COUNT][2];
+    std::vector<Placement> visible; // what stays on top where sprites share a point
+    int crossX, crossY;
+    int rightArmJointX, rightArmJointY;
+};
+
+static void PrintTo(const ArmBones& c, std::ostream* out) { *out << c.name; }
+
+class ArmOffsets : public testing::TestWithParam<ArmBones> {};
+
+TEST_P(ArmOffsets, AreQuantisedEvenUnturned) {
+    const ArmBones& c = GetParam();
     SetUpScreen();
-    struct Case {
-        const char* name;
-        int bones[BONE_COUNT][2];
-        std::vector<Placement> visible; // what stays on top where sprites share a point
-        int crossX, crossY;
-        int rightArmJointX, rightArmJointY;
-    } cases[] = {
-        // The right leg covers the base sprites and the shoulder covers the arm and the gun.
-        {"right arm (0, 10), left arm (3, 4)",
-         {{0, 0}, {3, 4}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 10}, {0, 0}},
-         {{16, 153, 123, 0}, {3, 150, 120, 0}, {4, 150, 129, 0}},
-         150, 129, 150, 130},
-        {"every bone at the origin",
-         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
-         {{4, 150, 120, 0}},
-         150, 120, 150, 120},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.name;
-        SetBones(c.bones);
-        SetMount(0, 0, 0, 0);
-        std::vector<uint32_t> screen = DrawAlone(150, 120, 0, 0);
-        CheckDrawing(screen, c.visible, c.crossX, c.crossY);
-        CHECK_EQ(LastPoseJoints[2][0], c.rightArmJointX);
-        CHECK_EQ(LastPoseJoints[2][1], c.rightArmJointY);
-    }
+    SetBones(c.bones);
+    SetMount(0, 0, 0, 0);
+    CheckDrawing(DrawAlone(150, 120, 0, 0), c.visible, c.crossX, c.crossY);
+    EXPECT_EQ(LastPoseJoints[2][0], c.rightArmJointX);
+    EXPECT_EQ(LastPoseJoints[2][1], c.rightArmJointY);
 }
 
-TEST(WeaponGroupDrawsTheMountsGun) {
-    SetUpScreen();
+// The right leg covers the base sprites and the shoulder covers the arm and the gun.
+INSTANTIATE_TEST_SUITE_P(Bones, ArmOffsets, testing::Values(
+    ArmBones{"right arm (0, 10), left arm (3, 4)",
+             {{0, 0}, {3, 4}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 10}, {0, 0}},
+             {{16, 153, 123, 0}, {3, 150, 120, 0}, {4, 150, 129, 0}},
+             150, 129, 150, 130},
+    ArmBones{"every bone at the origin",
+             {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+             {{4, 150, 120, 0}},
+             150, 120, 150, 120}));
+
+// Which gun slot a mount's gun number shows in a pose: poses 0-9 hold the gun, pose 10 none.
+struct GunCase {
+    int pose, gun, sprite;
+};
+
+static void PrintTo(const GunCase& c, std::ostream* out) { *out << "pose " << c.pose << " gun " << c.gun; }
+
+class WeaponGroup : public testing::TestWithParam<GunCase> {};
+
+TEST_P(WeaponGroup, DrawsTheMountsGun) {
     enum { FIRST_GUN_SLOT = 10, LAST_GUN_SLOT = 15, WEAPON_X = 115, WEAPON_Y = 71 };
-    struct Case {
-        int pose, gun, sprite;
-    } cases[] = {
-        {0, 0, 10},  {0, 5, 15},       {0, 9, 19},        {7, 3, 13},  {0, 10, NOTHING},
-        {0, -1, NOTHING}, {0, INT32_MIN, NOTHING}, {0, INT32_MAX, NOTHING}, {10, 0, NOTHING},
-    };
-    for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "pose %d gun %d", c.pose, c.gun);
-        TestCaseLabel = Label;
-        UseWorkedExample();
-        SetMount(0, 12, -2, c.gun);
-        std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
-        for (int sprite = FIRST_GUN_SLOT; sprite <= LAST_GUN_SLOT; sprite++)
-            CHECK_EQ(!PixelsOf(screen, MarkerColour[sprite]).empty(), sprite == c.sprite);
-        if (c.pose != 0) continue;
-        if (c.sprite == NOTHING)
-            CHECK_EQ(screen[WEAPON_Y * SCREEN_WIDTH + WEAPON_X], 0u);
-        else
-            CHECK(PixelsOf(screen, MarkerColour[c.sprite]) == ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
-    }
+    const GunCase& c = GetParam();
+    SetUpScreen();
+    UseWorkedExample();
+    SetMount(0, 12, -2, c.gun);
+    std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
+    for (int sprite = FIRST_GUN_SLOT; sprite <= LAST_GUN_SLOT; sprite++)
+        EXPECT_EQ(!PixelsOf(screen, MarkerColour[sprite]).empty(), sprite == c.sprite) << "gun slot " << sprite;
+    if (c.pose != 0) return;
+    if (c.sprite == NOTHING)
+        EXPECT_EQ(screen[WEAPON_Y * SCREEN_WIDTH + WEAPON_X], 0u);
+    else
+        EXPECT_TRUE(PixelsOf(screen, MarkerColour[c.sprite]) == ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
 }
 
-TEST(TwoMountsInOnePassDrawTheirOwnGuns) {
+// Slots 16-19 are drawn in some poses for other parts, so these use guns 0-5.
+INSTANTIATE_TEST_SUITE_P(EveryPose, WeaponGroup, testing::Values(
+    GunCase{0, 0, 10}, GunCase{1, 1, 11}, GunCase{2, 2, 12}, GunCase{3, 3, 13}, GunCase{4, 4, 14},
+    GunCase{5, 5, 15}, GunCase{6, 0, 10}, GunCase{7, 3, 13}, GunCase{8, 1, 11}, GunCase{9, 2, 12},
+    GunCase{10, 0, NOTHING}));
+
+INSTANTIATE_TEST_SUITE_P(GunNumbers, WeaponGroup, testing::Values(
+    GunCase{0, 5, 15}, GunCase{0, 9, 19}, GunCase{0, 10, NOTHING}, GunCase{0, -1, NOTHING},
+    GunCase{0, INT32_MIN, NOTHING}, GunCase{0, INT32_MAX, NOTHING}));
+
+TEST(SuitDrawing, TwoMountsInOnePassDrawTheirOwnGuns) {
     SetUpScreen();
     UseWorkedExample();
     SetMount(1, 0, 5, 3);
@@ -263,37 +264,39 @@ TEST(TwoMountsInOnePassDrawTheirOwnGuns) {
     DefinitionTable[SECTION_WEAPONS][1][MOUNT_TYPE] = 99;
     DefinitionTable[SECTION_WEAPONS][1][MOUNT_HIDDEN] = 1;
     ClearBackScreen();
-    CHECK_EQ(DrawSuit(100, 100, 0, 0), 0);
-    CHECK_EQ(DrawSuit(200, 100, 0, 1), 0);
+    EXPECT_EQ(DrawSuit(100, 100, 0, 0), 0);
+    EXPECT_EQ(DrawSuit(200, 100, 0, 1), 0);
     std::vector<uint32_t> screen = BackScreen();
-    CHECK(PixelsOf(screen, MarkerColour[10]) == ReferencePixels(10, 115, 71, 0));
-    CHECK(PixelsOf(screen, MarkerColour[13]) == ReferencePixels(13, 215, 71, 0));
+    EXPECT_TRUE(PixelsOf(screen, MarkerColour[10]) == ReferencePixels(10, 115, 71, 0));
+    EXPECT_TRUE(PixelsOf(screen, MarkerColour[13]) == ReferencePixels(13, 215, 71, 0));
     PixelSet crosses = CrossPixels(117, 69);
     PixelSet second = CrossPixels(205, 76);
     crosses.insert(second.begin(), second.end());
-    CHECK(PixelsOf(screen, Yellow) == crosses);
+    EXPECT_TRUE(PixelsOf(screen, Yellow) == crosses);
 }
 
-TEST(PoseOrMountOutOfRangeDrawsNothing) {
+struct PoseAndMount {
+    int pose, mount;
+};
+
+static void PrintTo(const PoseAndMount& c, std::ostream* out) { *out << "pose " << c.pose << " mount " << c.mount; }
+
+class OutOfRange : public testing::TestWithParam<PoseAndMount> {};
+
+TEST_P(OutOfRange, PoseOrMountDrawsNothing) {
     SetUpScreen();
     UseWorkedExample();
-    struct Case {
-        int pose, mount;
-    } cases[] = {
-        {-1, 0}, {POSE_COUNT, 0}, {INT32_MIN, 0}, {INT32_MAX, 0},
-        {0, -1}, {0, MOUNT_COUNT}, {0, INT32_MIN}, {0, INT32_MAX},
-    };
-    for (const Case& c : cases) {
-        snprintf(Label, sizeof Label, "pose %d mount %d", c.pose, c.mount);
-        TestCaseLabel = Label;
-        LastPoseJoints[0][0] = -7;
-        std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, c.mount);
-        CHECK(PixelsOf(screen, 0).size() == screen.size());
-        CHECK_EQ(LastPoseJoints[0][0], -7);
-    }
+    LastPoseJoints[0][0] = -7;
+    std::vector<uint32_t> screen = DrawAlone(100, 100, GetParam().pose, GetParam().mount);
+    EXPECT_TRUE(PixelsOf(screen, 0).size() == screen.size());
+    EXPECT_EQ(LastPoseJoints[0][0], -7);
 }
 
-TEST(ExtremeValuesAreDrawnWithoutFault) {
+INSTANTIATE_TEST_SUITE_P(Values, OutOfRange, testing::Values(
+    PoseAndMount{-1, 0}, PoseAndMount{POSE_COUNT, 0}, PoseAndMount{INT32_MIN, 0}, PoseAndMount{INT32_MAX, 0},
+    PoseAndMount{0, -1}, PoseAndMount{0, MOUNT_COUNT}, PoseAndMount{0, INT32_MIN}, PoseAndMount{0, INT32_MAX}));
+
+TEST(SuitDrawing, ExtremeValuesAreDrawnWithoutFault) {
     SetUpScreen();
     const int32_t extremes[] = {INT32_MIN, INT32_MAX, INT32_MAX - 1, INT32_MIN + 1};
     for (int32_t value : extremes) {
@@ -309,9 +312,8 @@ TEST(ExtremeValuesAreDrawnWithoutFault) {
         for (int32_t origin : extremes)
             for (int pose = 0; pose < POSE_COUNT; pose++)
                 for (int mount = 0; mount < MOUNT_COUNT; mount++) {
-                    snprintf(Label, sizeof Label, "value %d origin %d pose %d mount %d", value, origin, pose, mount);
-                    TestCaseLabel = Label;
-                    CHECK_EQ(DrawSuit(origin, origin, pose, mount), 0);
+                    EXPECT_EQ(DrawSuit(origin, origin, pose, mount), 0)
+                        << "value " << value << " origin " << origin << " pose " << pose << " mount " << mount;
                 }
     }
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++)

@@ -3,7 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -15,7 +16,6 @@
 enum {
     TEXTURE_WIDTH = 64,
     TEXTURE_HEIGHT = 48,
-    MENU_X = 20,
     EDIT_X = 100,
     LOAD_EDIT_Y = 90,
     SAVE_EDIT_Y = 100,
@@ -25,7 +25,6 @@ enum {
     BAND_TOP = 115,
     BAND_BOTTOM = 125,
     MESSAGE_X = 112,
-    KEY_SPACE = 57,
 };
 
 static const uint32_t BLACK = 0x000000, NEAR_BLACK = 0x010101, RED = 0xFF0000, BLUE = 0x0000FF,
@@ -96,36 +95,27 @@ static std::string SuitDir(const std::string& name, const Definition& d) {
 
 // ---- scripts ------------------------------------------------------------------
 
-static std::string RightClick(int t) { return At(t, "press right") + At(t + 30, "release right"); }
-
-static std::string AnyKey(int t) {
-    std::string key = std::to_string(KEY_SPACE);
-    return At(t, "keydown " + key) + At(t + 30, "keyup " + key);
+// A key that answers a failure message: pressed 100 ms on, then 170 ms for the screen after it.
+static void AnswerMessage(Script& script) {
+    script.Wait(100);
+    TapKey(script, KEY_SPACE);
+    script.Wait(170);
 }
 
-static std::string Backspaces(int t, int count) {
-    std::string lines;
-    for (int i = 0; i < count; i++) lines += At(t, "byte 8");
-    return lines;
+// The sprites screen opened from the menu, shot as sheet.png, and left.
+static void ShootTheSheet(Script& script) {
+    OpenMenuItem(script, MENU_SPRITES);
+    script.At(100, "shot sheet.png");
+    LeaveWithRightButton(script);
 }
-
-static std::string AltEnter(int t, int held) {
-    return At(t, "keydown 56") + At(t, "keydown 28") + At(t + held, "keyup 28") + At(t + held, "keyup 56");
-}
-
-static std::string EndRun(int t) { return At(t, "keydown 1"); }
 
 // ---- the headless backend in this process --------------------------------------
 
-static void StartHeadless(const std::string& script) {
-    static bool started;
+static void StartHeadless(const Script& script) {
     std::string error;
-    CHECK(ReplayLoadScript(script, &error));
-    if (!started) {
-        started = SysStartup() == 0;
-        GfxSetColourKey(0, 255, 0);
-    }
-    MakeColours();
+    EXPECT_TRUE(ReplayLoadScript(script.text, &error)) << error;
+    StartEditorInProcess();
+    MakeColours(); // for the screen format now, which a case before may have switched
     GfxSelectTarget(GFX_BACK_SCREEN);
     RunFlag = 1;
 }
@@ -136,7 +126,7 @@ static void StartHeadless(const std::string& script) {
 // printed at (x, y) covers there.
 static bool ShowsText(const Shot& shot, uint32_t colour, int x, int y, const char* text, int left, int top,
                       int right, int bottom) {
-    StartHeadless("");
+    StartHeadless(Script());
     GfxClearTarget();
     GfxPrintAt(x, y, ImageTable[COLOUR_WHITE], "%s", text);
     const uint32_t* drawn = RendererTargetPixels(GFX_BACK_SCREEN);
@@ -167,67 +157,86 @@ static bool CaretAt(const Shot& shot, int y, int length, uint32_t colour) {
 
 // ---- start-up ------------------------------------------------------------------
 
-TEST(start_up_loads_the_texture_the_definition_names) {
+TEST(TextureAndLineEditor, StartUpLoadsTheTextureTheDefinitionNames) {
     Definition d;
     d.textureName = "suit.bmp";
     std::string dir = SuitDir("start_named_texture", d);
     WriteTexture(dir + "/suit.bmp", 0xC0);
-    ReplayResult run = RunReplay(dir, At(1100, "shot menu.png") + Click(1200, MENU_X, RowY(MENU_SPRITES)) +
-                                          At(1500, "shot sheet.png") + RightClick(1600) + EndRun(1800));
-    CHECK_EQ(run.status, 0);
+    Script script;
+    script.At(0, "shot menu.png");
+    ShootTheSheet(script);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot menu = LoadedShot(dir, "menu.png");
-    CHECK(!AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
-    CHECK(ShowsText(menu, YELLOW, 0, 220, "suit.bmp", 0, 220, 200, 230));
+    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_TRUE(ShowsText(menu, YELLOW, 0, 220, "suit.bmp", 0, 220, 200, 230));
     Shot sheet = LoadedShot(dir, "sheet.png");
-    CHECK_EQ(sheet.At(40, 30), TexturePixel(0xC0, 40, 30));
-    CHECK_EQ(sheet.At(63, 47), TexturePixel(0xC0, 63, 47));
+    EXPECT_EQ(sheet.At(40, 30), TexturePixel(0xC0, 40, 30));
+    EXPECT_EQ(sheet.At(63, 47), TexturePixel(0xC0, 63, 47));
 }
 
 // Without DEFAULT.csv the reader's failure shows; DEFAULT.bmp loads all the same.
-TEST(start_up_without_a_definition_file) {
+TEST(TextureAndLineEditor, StartUpWithoutADefinitionFile) {
     std::string dir = MakeTestDir("start_no_definition");
     WriteTexture(dir + "/DEFAULT.bmp", 0x80);
-    ReplayResult run = RunReplay(dir, At(1100, "shot failure.png") + AnyKey(1200) + At(1400, "shot menu.png") +
-                                          Click(1500, MENU_X, RowY(MENU_SPRITES)) + At(1800, "shot sheet.png") +
-                                          RightClick(1900) + EndRun(2100));
-    CHECK_EQ(run.status, 0);
-    CHECK(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
+    Script script;
+    script.At(0, "shot failure.png");
+    AnswerMessage(script);
+    script.At(0, "shot menu.png");
+    ShootTheSheet(script);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
     Shot menu = LoadedShot(dir, "menu.png");
-    CHECK(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-    CHECK(!AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
-    CHECK_EQ(LoadedShot(dir, "sheet.png").At(40, 30), TexturePixel(0x80, 40, 30));
+    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
+    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_EQ(LoadedShot(dir, "sheet.png").At(40, 30), TexturePixel(0x80, 40, 30));
 }
 
 // The texture failure at start-up, and again when Alt+Enter loads it again after the
 // switch; there the message comes in the colours made for the former screen format.
-TEST(a_texture_that_cannot_be_loaded_shows_its_failure) {
-    struct Case {
-        const char* label;
-        const char* fileBytes; // nullptr: no such file
-    } cases[] = {{"missing", nullptr}, {"not an image", "BM this is no bitmap"}};
-    for (const Case& c : cases) {
-        TestCaseLabel = c.label;
-        Definition d;
-        d.textureName = "broken.bmp";
-        std::string dir = SuitDir("texture_failure", d);
-        if (c.fileBytes) WriteFile(dir + "/broken.bmp", c.fileBytes);
-        ReplayResult run = RunReplay(dir, At(1100, "shot start.png") + AnyKey(1200) + At(1400, "shot menu.png") +
-                                              AltEnter(1500, 50) + At(1700, "shot switch.png") + AnyKey(1800) +
-                                              At(2000, "shot window.png") + EndRun(2100));
-        CHECK_EQ(run.status, 0);
-        CHECK(ShowsFailure(LoadedShot(dir, "start.png"), TextureMissing, RED));
-        Shot menu = LoadedShot(dir, "menu.png");
-        CHECK(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-        CHECK(!AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
-        CHECK(ShowsFailure(LoadedShot(dir, "switch.png"), TextureMissing, FORMER_FORMAT_RED));
-        CHECK(AnyPixel(LoadedShot(dir, "window.png"), 10, 10, 40, 20, BLUE));
-    }
+struct BrokenTexture {
+    const char* label;
+    const char* fileBytes; // nullptr: no such file
+};
+
+static void PrintTo(const BrokenTexture& c, std::ostream* out) { *out << c.label; }
+
+class TextureFailure : public testing::TestWithParam<BrokenTexture> {};
+
+TEST_P(TextureFailure, ShowsAtStartUpAndAfterTheSwitch) {
+    const BrokenTexture& c = GetParam();
+    Definition d;
+    d.textureName = "broken.bmp";
+    std::string dir = SuitDir("texture_failure", d);
+    if (c.fileBytes) WriteFile(dir + "/broken.bmp", c.fileBytes);
+    Script script;
+    script.At(0, "shot start.png");
+    AnswerMessage(script);
+    script.At(0, "shot menu.png");
+    script.Wait(100);
+    AltEnter(script, KEY_LEFT_ALT, 50);
+    script.At(150, "shot switch.png");
+    AnswerMessage(script);
+    script.At(0, "shot window.png");
+    script.Wait(100);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "start.png"), TextureMissing, RED));
+    Shot menu = LoadedShot(dir, "menu.png");
+    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
+    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "switch.png"), TextureMissing, FORMER_FORMAT_RED));
+    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "window.png"), 10, 10, 40, 20, BLUE));
 }
+
+INSTANTIATE_TEST_SUITE_P(Textures, TextureFailure, testing::Values(
+    BrokenTexture{"missing", nullptr}, BrokenTexture{"not an image", "BM this is no bitmap"}));
 
 // ---- LOAD ------------------------------------------------------------------------
 
 // The second file sets the suit name, the texture and sprite 1; the rest stays from the first.
-TEST(load_lays_a_second_definition_over_the_first) {
+TEST(TextureAndLineEditor, LoadLaysASecondDefinitionOverTheFirst) {
     Definition first;
     first.suitName = "FIRST";
     first.textureName = "a.bmp";
@@ -243,179 +252,237 @@ TEST(load_lays_a_second_definition_over_the_first) {
                                    "【スプライト】\r\n"
                                    "スプライト胴１,10,20,30,40,1,2,\r\n"
                                    "【設定終了】\r\n");
-    ReplayResult run = RunReplay(
-        dir, Click(1200, MENU_X, RowY(MENU_LOAD)) + Backspaces(1400, 11) + At(1400, "text second.csv") +
-                 At(1880, "shot typed.png") + At(1900, "byte 13") + At(2100, "shot menu.png") +
-                 Click(2200, MENU_X, RowY(MENU_SPRITES)) + At(2500, "shot sheet.png") + RightClick(2600) +
-                 Click(2800, MENU_X, RowY(MENU_SAVE)) + At(3000, "byte 13") + EndRun(3200));
-    CHECK_EQ(run.status, 0);
-    CHECK(ShowsLine(LoadedShot(dir, "typed.png"), LOAD_EDIT_Y, "second.csv"));
+    Script script;
+    OpenMenuItem(script, MENU_LOAD);
+    TypeOver(script, "second.csv");
+    script.At(0, "shot typed.png");
+    EndLine(script, BYTE_ENTER);
+    script.At(0, "shot menu.png");
+    ShootTheSheet(script);
+    OpenMenuItem(script, MENU_SAVE);
+    EndLine(script, BYTE_ENTER);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ShowsLine(LoadedShot(dir, "typed.png"), LOAD_EDIT_Y, "second.csv"));
     Shot menu = LoadedShot(dir, "menu.png");
-    CHECK(ShowsText(menu, YELLOW, 0, 210, "SECOND", 0, 210, 200, 220));
+    EXPECT_TRUE(ShowsText(menu, YELLOW, 0, 210, "SECOND", 0, 210, 200, 220));
     // from row 231: the descenders of the line above reach row 230
-    CHECK(ShowsText(menu, YELLOW, 0, 230, "second.csv", 0, 231, 200, 240));
-    CHECK_EQ(LoadedShot(dir, "sheet.png").At(50, 40), TexturePixel(0xC0, 50, 40));
+    EXPECT_TRUE(ShowsText(menu, YELLOW, 0, 230, "second.csv", 0, 231, 200, 240));
+    EXPECT_EQ(LoadedShot(dir, "sheet.png").At(50, 40), TexturePixel(0xC0, 50, 40));
     Definition laid = first;
     laid.suitName = "SECOND";
     laid.textureName = "b.bmp";
     int32_t sprite1[VALUE_COUNT] = {10, 20, 30, 40, 1, 2};
     memcpy(laid.sprites[1], sprite1, sizeof sprite1);
-    CHECK(ReadFile(dir + "/second.csv") == WrittenFile(laid));
-    CHECK(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(first));
+    EXPECT_TRUE(ReadFile(dir + "/second.csv") == WrittenFile(laid));
+    EXPECT_TRUE(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(first));
 }
 
 // Escape's byte keeps the name: the missing DEFAULT.csv is read again, not other.csv.
-TEST(load_cancelled_reads_the_current_name_again) {
+TEST(TextureAndLineEditor, LoadCancelledReadsTheCurrentNameAgain) {
     std::string dir = MakeTestDir("load_cancelled");
     WriteTexture(dir + "/DEFAULT.bmp", 0x80);
     std::string other = "【性能設定】\r\nアームドスーツ名,OTHER,\r\n【設定終了】\r\n";
     WriteFile(dir + "/other.csv", other);
-    ReplayResult run = RunReplay(dir, AnyKey(1100) + Click(1300, MENU_X, RowY(MENU_LOAD)) + Backspaces(1400, 11) +
-                                          At(1400, "text other.csv") + At(1800, "byte 27") +
-                                          At(1900, "shot failure.png") + AnyKey(2000) +
-                                          At(2200, "shot menu.png") + Click(2300, MENU_X, RowY(MENU_SAVE)) +
-                                          At(2500, "byte 13") + EndRun(2700));
-    CHECK_EQ(run.status, 0);
-    CHECK(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
-    CHECK(ShowsText(LoadedShot(dir, "menu.png"), YELLOW, 0, 230, "DEFAULT.csv", 0, 231, 200, 240)); // see above
-    CHECK(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(Definition()));
-    CHECK(ReadFile(dir + "/other.csv") == other);
+    Script script;
+    TapKey(script, KEY_SPACE); // past the start-up failure
+    script.Wait(170);
+    OpenMenuItem(script, MENU_LOAD);
+    TypeOver(script, "other.csv");
+    script.At(0, "byte " + std::to_string(BYTE_ESCAPE));
+    script.At(100, "shot failure.png");
+    AnswerMessage(script);
+    script.At(0, "shot menu.png");
+    OpenMenuItem(script, MENU_SAVE);
+    EndLine(script, BYTE_ENTER);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
+    EXPECT_TRUE(ShowsText(LoadedShot(dir, "menu.png"), YELLOW, 0, 230, "DEFAULT.csv", 0, 231, 200, 240)); // see above
+    EXPECT_TRUE(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(Definition()));
+    EXPECT_TRUE(ReadFile(dir + "/other.csv") == other);
 }
 
 // The new texture fails: its message shows, the sheet has no texture to draw, and
 // the sprites stay those of the old one (checked in-process below).
-TEST(load_whose_texture_fails_shows_the_failure) {
+TEST(TextureAndLineEditor, LoadWhoseTextureFailsShowsTheFailure) {
     Definition first;
     std::string dir = SuitDir("load_texture_fails", first);
     WriteFile(dir + "/second.csv", "【性能設定】\r\n使用テクスチャ名,gone.bmp,\r\n【設定終了】\r\n");
-    ReplayResult run = RunReplay(
-        dir, Click(1200, MENU_X, RowY(MENU_LOAD)) + Backspaces(1400, 11) + At(1400, "text second.csv") +
-                 At(1900, "byte 13") + At(2000, "shot failure.png") + AnyKey(2100) +
-                 Click(2300, MENU_X, RowY(MENU_SPRITES)) + At(2600, "shot sheet.png") + RightClick(2700) + EndRun(2900));
-    CHECK_EQ(run.status, 0);
-    CHECK(ShowsFailure(LoadedShot(dir, "failure.png"), TextureMissing, RED));
-    CHECK_EQ(LoadedShot(dir, "sheet.png").At(40, 30), BLACK);
+    Script script;
+    OpenMenuItem(script, MENU_LOAD);
+    TypeOver(script, "second.csv");
+    script.At(0, "byte " + std::to_string(BYTE_ENTER));
+    script.At(100, "shot failure.png");
+    AnswerMessage(script);
+    ShootTheSheet(script);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "failure.png"), TextureMissing, RED));
+    EXPECT_EQ(LoadedShot(dir, "sheet.png").At(40, 30), BLACK);
 }
 
 // ---- SAVE ------------------------------------------------------------------------
 
 // DEFAULT.csv starts with LF line ends, so its rewrite on a cancelled SAVE shows.
-TEST(save_cancelled_writes_the_current_name_and_typed_writes_the_new_one) {
+TEST(TextureAndLineEditor, SaveCancelledWritesTheCurrentNameAndTypedWritesTheNewOne) {
     Definition d;
     d.suitName = "SUIT";
     int32_t sprite[VALUE_COUNT] = {-2147483647 - 1, 2147483647, -5, 0, 64, -48};
     memcpy(d.sprites[4], sprite, sizeof sprite);
     std::string dir = SuitDir("save_both", d);
     WriteFile(dir + "/DEFAULT.csv", WithLfEnds(WrittenFile(d)));
-    ReplayResult run =
-        RunReplay(dir, Click(1200, MENU_X, RowY(MENU_SAVE)) + At(1400, "text zz") + At(1600, "byte 27") +
-                           Click(1800, MENU_X, RowY(MENU_SAVE)) + Backspaces(2000, 11) + At(2000, "text typed.csv") +
-                           At(2500, "byte 13") + EndRun(2700));
-    CHECK_EQ(run.status, 0);
-    CHECK(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(d));
-    CHECK(ReadFile(dir + "/typed.csv") == WrittenFile(d));
-    CHECK(!FileExists(dir + "/DEFAULT.csvzz"));
+    Script script;
+    OpenMenuItem(script, MENU_SAVE);
+    Type(script, "zz");
+    EndLine(script, BYTE_ESCAPE);
+    SaveAsAndQuit(script, "typed.csv");
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(d));
+    EXPECT_TRUE(ReadFile(dir + "/typed.csv") == WrittenFile(d));
+    EXPECT_FALSE(FileExists(dir + "/DEFAULT.csvzz"));
 }
 
 // ---- the line editor -------------------------------------------------------------
 
-// Each case edits the name "DEFAULT.csv" for SAVE from t=1400 on and must leave the
-// file written under the name expected; a name that must not be written is checked too.
-TEST(line_editor_rules) {
-    struct Case {
-        const char* label;
-        std::string typing;
-        const char* written;
-        const char* notWritten;
-    } cases[] = {
-        {"Enter on the unchanged line", At(1400, "byte 13"), "DEFAULT.csv", nullptr},
-        {"typing stops at 24 bytes", At(1400, "text abcdefghijklmnopqrstuvwxyz") + At(2100, "byte 13"),
-         "DEFAULT.csvabcdefghijklm", "DEFAULT.csvabcdefghijklmn"},
-        {"Backspace on an empty line", Backspaces(1400, 13) + At(1400, "text b.csv") + At(1900, "byte 13"),
-         "b.csv", nullptr},
-        // a 24-byte name saved, then edited at the limit: one Backspace takes exactly one more
-        {"a line at the limit",
-         At(1400, "text 0123456789abc") + At(1800, "byte 13") + Click(2000, MENU_X, RowY(MENU_SAVE)) +
-             At(2200, "text X") + At(2200, "byte 8") + At(2200, "text YZ") + At(2400, "byte 13"),
-         "DEFAULT.csv0123456789abY", "DEFAULT.csv0123456789abX"},
-        // Tab, the Delete and arrow bytes and 128-255 are dropped: of the UTF-8 text "ｱア",
-        // queued as 0xB1 0x83 0x41, only the trail byte A stays
-        {"only bytes 32-127 are taken",
-         Backspaces(1400, 11) + At(1400, "byte 9") + At(1400, "byte 16") + At(1400, "byte 28") +
-             At(1400, "byte 31") + At(1400, "byte 1") + At(1400, "byte 128") + At(1400, "byte 200") +
-             At(1400, "byte 255") + At(1400, "text \xEF\xBD\xB1\xE3\x82\xA2") + At(1400, "byte 127") + At(1400, "text .csv") +
-             At(2300, "byte 13"),
-         "A\x7F.csv", nullptr},
-        {"a percent sign is stored as itself", Backspaces(1400, 11) + At(1400, "text %n%s%d") + At(2100, "byte 13"),
-         "%n%s%d", nullptr},
-        {"Escape's byte cancels", At(1400, "text zz") + At(1600, "byte 27"), "DEFAULT.csv", "DEFAULT.csvzz"},
-        {"Escape's key accepts and ends the run", At(1400, "text zz") + At(1600, "keydown 1"), "DEFAULT.csvzz",
-         nullptr},
-    };
-    for (const Case& c : cases) {
-        TestCaseLabel = c.label;
-        std::string dir = SuitDir("line_editor_rules", Definition());
-        ReplayResult run = RunReplay(dir, Click(1200, MENU_X, RowY(MENU_SAVE)) + c.typing + EndRun(3000));
-        CHECK_EQ(run.status, 0);
-        CHECK(ReadFile(dir + "/" + c.written) == WrittenFile(Definition()));
-        if (c.notWritten) CHECK(!FileExists(dir + "/" + c.notWritten));
+// Each case edits the name "DEFAULT.csv" for SAVE and must leave the file written
+// under the name expected; a name that must not be written is checked too.
+struct LineEditing {
+    const char* label;
+    void (*type)(Script& script);
+    const char* written;
+    const char* notWritten;
+};
+
+static void PrintTo(const LineEditing& editing, std::ostream* out) { *out << editing.label; }
+
+class LineEditorRules : public testing::TestWithParam<LineEditing> {};
+
+TEST_P(LineEditorRules, WriteTheEditedName) {
+    const LineEditing& editing = GetParam();
+    std::string dir = SuitDir("line_editor_rules", Definition());
+    Script script;
+    OpenMenuItem(script, MENU_SAVE);
+    editing.type(script);
+    script.Wait(600);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_TRUE(ReadFile(dir + "/" + editing.written) == WrittenFile(Definition()));
+    if (editing.notWritten) {
+        EXPECT_FALSE(FileExists(dir + "/" + editing.notWritten));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineEditorRules, testing::Values(
+    LineEditing{"Enter on the unchanged line", [](Script& s) { EndLine(s, BYTE_ENTER); }, "DEFAULT.csv", nullptr},
+    LineEditing{"typing stops at 24 bytes", [](Script& s) {
+        Type(s, "abcdefghijklmnopqrstuvwxyz");
+        EndLine(s, BYTE_ENTER);
+    }, "DEFAULT.csvabcdefghijklm", "DEFAULT.csvabcdefghijklmn"},
+    LineEditing{"Backspace on an empty line", [](Script& s) {
+        Backspaces(s, 13);
+        Type(s, "b.csv");
+        EndLine(s, BYTE_ENTER);
+    }, "b.csv", nullptr},
+    // a 24-byte name saved, then edited at the limit: one Backspace takes exactly one more
+    LineEditing{"a line at the limit", [](Script& s) {
+        Type(s, "0123456789abc");
+        EndLine(s, BYTE_ENTER);
+        OpenMenuItem(s, MENU_SAVE);
+        Type(s, "X");
+        Backspaces(s, 1);
+        Type(s, "YZ");
+        EndLine(s, BYTE_ENTER);
+    }, "DEFAULT.csv0123456789abY", "DEFAULT.csv0123456789abX"},
+    // Tab, the Delete and arrow bytes and 128-255 are dropped: of the UTF-8 text "ｱア",
+    // queued as 0xB1 0x83 0x41, only the trail byte A stays
+    LineEditing{"only bytes 32-127 are taken", [](Script& s) {
+        Backspaces(s, 11);
+        for (int dropped : {9, 16, 28, 31, 1, 128, 200, 255}) s.At(0, "byte " + std::to_string(dropped));
+        Type(s, "\xEF\xBD\xB1\xE3\x82\xA2");
+        s.At(0, "byte 127");
+        Type(s, ".csv");
+        EndLine(s, BYTE_ENTER);
+    }, "A\x7F.csv", nullptr},
+    LineEditing{"a percent sign is stored as itself", [](Script& s) {
+        Backspaces(s, 11);
+        Type(s, "%n%s%d");
+        EndLine(s, BYTE_ENTER);
+    }, "%n%s%d", nullptr},
+    LineEditing{"Escape's byte cancels", [](Script& s) { Type(s, "zz"); EndLine(s, BYTE_ESCAPE); }, "DEFAULT.csv", "DEFAULT.csvzz"},
+    LineEditing{"Escape's key accepts and ends the run", [](Script& s) { Type(s, "zz"); Quit(s); }, "DEFAULT.csvzz", nullptr}));
 
 // The box over the menu's last frame, the text shown as typed (never as a format) and
 // the caret behind it, red for 16 passes of 20 ms, then blue, then red again. What was
 // typed before the editor opened never reaches the line.
-TEST(line_editor_draws_its_box_text_and_blinking_caret) {
+TEST(TextureAndLineEditor, LineEditorDrawsItsBoxTextAndBlinkingCaret) {
     std::string dir = SuitDir("line_editor_look", Definition());
-    ReplayResult run = RunReplay(dir, At(1100, "text typed on the menu") + Click(1200, MENU_X, RowY(MENU_SAVE)) +
-                                          At(1290, "shot opened.png") +
-                                          Backspaces(1300, 11) + At(1300, "text %n%s%d") +
-                                          At(1700, "shot blue.png") + At(2000, "shot red.png") +
-                                          At(2100, "byte 27") + EndRun(2300));
-    CHECK_EQ(run.status, 0);
+    // Shots 30 ms, 440 ms and 740 ms after the click's release.
+    Script script;
+    script.At(0, "text typed on the menu");
+    MoveTo(script, 50, RowY(MENU_SAVE));
+    script.At(100, "press left");
+    script.At(100, "release left");
+    script.At(30, "shot opened.png");
+    Backspaces(script, 11);
+    script.At(0, "text %n%s%d");
+    script.At(410, "shot blue.png");
+    script.At(300, "shot red.png");
+    EndLine(script, BYTE_ESCAPE);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot opened = LoadedShot(dir, "opened.png");
-    CHECK(ShowsLine(opened, SAVE_EDIT_Y, "DEFAULT.csv"));
-    CHECK(CaretAt(opened, SAVE_EDIT_Y, 11, RED));
-    CHECK(AnyPixel(opened, 10, 10, 40, 20, BLUE)); // the menu stays under the box
+    EXPECT_TRUE(ShowsLine(opened, SAVE_EDIT_Y, "DEFAULT.csv"));
+    EXPECT_TRUE(CaretAt(opened, SAVE_EDIT_Y, 11, RED));
+    EXPECT_TRUE(AnyPixel(opened, 10, 10, 40, 20, BLUE)); // the menu stays under the box
     Shot blue = LoadedShot(dir, "blue.png");
-    CHECK(ShowsLine(blue, SAVE_EDIT_Y, "%n%s%d"));
-    CHECK(CaretAt(blue, SAVE_EDIT_Y, 6, BLUE));
-    CHECK(!AnyPixel(blue, EDIT_X, SAVE_EDIT_Y, SCREEN_WIDTH, SAVE_EDIT_Y + TEXT_ROWS, RED));
+    EXPECT_TRUE(ShowsLine(blue, SAVE_EDIT_Y, "%n%s%d"));
+    EXPECT_TRUE(CaretAt(blue, SAVE_EDIT_Y, 6, BLUE));
+    EXPECT_FALSE(AnyPixel(blue, EDIT_X, SAVE_EDIT_Y, SCREEN_WIDTH, SAVE_EDIT_Y + TEXT_ROWS, RED));
     Shot red = LoadedShot(dir, "red.png");
-    CHECK(ShowsLine(red, SAVE_EDIT_Y, "%n%s%d"));
-    CHECK(CaretAt(red, SAVE_EDIT_Y, 6, RED));
+    EXPECT_TRUE(ShowsLine(red, SAVE_EDIT_Y, "%n%s%d"));
+    EXPECT_TRUE(CaretAt(red, SAVE_EDIT_Y, 6, RED));
 }
 
 // After Alt+Enter the box, in the window's near-black, and the text typed since show again.
-TEST(line_editor_shows_again_after_a_display_switch) {
+TEST(TextureAndLineEditor, LineEditorShowsAgainAfterADisplaySwitch) {
     std::string dir = SuitDir("line_editor_switch", Definition());
-    ReplayResult run = RunReplay(dir, Click(1200, MENU_X, RowY(MENU_SAVE)) + At(1400, "text ab") + AltEnter(1500, 20) +
-                                          At(1600, "text cd") + At(1800, "shot window.png") +
-                                          At(1900, "byte 13") + EndRun(2100));
-    CHECK_EQ(run.status, 0);
+    Script script;
+    OpenMenuItem(script, MENU_SAVE);
+    script.At(0, "text ab");
+    script.Wait(100);
+    AltEnter(script, KEY_LEFT_ALT, 20);
+    script.At(80, "text cd");
+    script.At(200, "shot window.png");
+    EndLine(script, BYTE_ENTER);
+    Quit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot window = LoadedShot(dir, "window.png");
-    CHECK(ShowsLine(window, SAVE_EDIT_Y, "DEFAULT.csvabcd"));
-    CHECK(CaretAt(window, SAVE_EDIT_Y, 15, RED) || CaretAt(window, SAVE_EDIT_Y, 15, BLUE));
+    EXPECT_TRUE(ShowsLine(window, SAVE_EDIT_Y, "DEFAULT.csvabcd"));
+    EXPECT_TRUE(CaretAt(window, SAVE_EDIT_Y, 15, RED) || CaretAt(window, SAVE_EDIT_Y, 15, BLUE));
     bool boxed = true;
     for (int x = EDIT_X + CHAR_ADVANCE * 16; x < SCREEN_WIDTH; x++)
         for (int y = SAVE_EDIT_Y; y < SAVE_EDIT_Y + 10; y++) boxed = boxed && window.At(x, y) == NEAR_BLACK;
-    CHECK(boxed);
-    CHECK(ReadFile(dir + "/DEFAULT.csvabcd") == WrittenFile(Definition()));
+    EXPECT_TRUE(boxed);
+    EXPECT_TRUE(ReadFile(dir + "/DEFAULT.csvabcd") == WrittenFile(Definition()));
 }
 
 // Only reachable in-process: the editor called with the run flag already cleared.
-TEST(line_editor_with_the_run_flag_already_cleared) {
-    StartHeadless("0 text queued\n");
+TEST(TextureAndLineEditor, LineEditorWithTheRunFlagAlreadyCleared) {
+    Script queued;
+    queued.time = 0;
+    queued.At(0, "text queued");
+    StartHeadless(queued);
     strcpy(LineBuffer, "keep");
     GfxSelectTarget(GFX_VISIBLE_SCREEN);
     uint64_t version = RendererVisibleVersion();
     RunFlag = 0;
-    CHECK_EQ(EditLine(EDIT_X, SAVE_EDIT_Y, EDIT_LIMIT), 0);
-    CHECK_EQ(RendererVisibleVersion(), version);
-    CHECK(strcmp(LineBuffer, "keep") == 0);
-    CHECK_EQ(InputNextChar(0), 0);
+    EXPECT_EQ(EditLine(EDIT_X, SAVE_EDIT_Y, EDIT_LIMIT), 0);
+    EXPECT_EQ(RendererVisibleVersion(), version);
+    EXPECT_TRUE(strcmp(LineBuffer, "keep") == 0);
+    EXPECT_EQ(InputNextChar(0), 0);
     GfxRect(0, 0, 10, 10, ImageTable[COLOUR_WHITE], 1); // lands on the back screen
-    CHECK_EQ(RendererVisibleVersion(), version);
+    EXPECT_EQ(RendererVisibleVersion(), version);
     RunFlag = 1;
 }
 
@@ -423,7 +490,7 @@ TEST(line_editor_with_the_run_flag_already_cleared) {
 
 static std::string TexturePath(const std::string& dir, const char* name) {
     std::string path = dir + "/" + name;
-    CHECK(path.size() < NAME_SIZE);
+    EXPECT_TRUE(path.size() < NAME_SIZE);
     return path;
 }
 
@@ -451,7 +518,7 @@ static bool DrawsPart(int image, uint32_t shade, int x, int y, int width, int he
     return true;
 }
 
-TEST(sprites_are_cut_as_their_rectangles_say_edges_included) {
+TEST(TextureAndLineEditor, SpritesAreCutAsTheirRectanglesSayEdgesIncluded) {
     struct Case {
         int32_t x, y, width, height;
         int shownWidth, shownHeight; // 0: draws nothing
@@ -474,64 +541,72 @@ TEST(sprites_are_cut_as_their_rectangles_say_edges_included) {
     const int caseCount = sizeof cases / sizeof cases[0];
     std::string dir = MakeTestDir("cuts");
     WriteTexture(dir + "/cuts.bmp", 0x80);
-    StartHeadless("");
+    StartHeadless(Script());
     memset(DefinitionTable, 0, sizeof DefinitionTable);
     for (int i = 0; i < caseCount; i++) SetSprite(i, cases[i].x, cases[i].y, cases[i].width, cases[i].height);
     strcpy(TextureName, TexturePath(dir, "cuts.bmp").c_str());
-    CHECK_EQ(LoadTextureAndSprites(), 0);
-    CHECK(DrawsPart(TextureImage, 0x80, 0, 0, TEXTURE_WIDTH, TEXTURE_HEIGHT));
+    EXPECT_EQ(LoadTextureAndSprites(), 0);
+    EXPECT_TRUE(DrawsPart(TextureImage, 0x80, 0, 0, TEXTURE_WIDTH, TEXTURE_HEIGHT));
     for (int i = 0; i < caseCount; i++) {
         const Case& c = cases[i];
-        char label[96];
-        snprintf(label, sizeof label, "sprite %d (%d, %d, %d, %d)", i, c.x, c.y, c.width, c.height);
-        TestCaseLabel = label;
-        if (c.noHandle) CHECK_EQ(ImageTable[i], -1);
-        CHECK(DrawsPart(ImageTable[i], 0x80, c.x, c.y, c.shownWidth, c.shownHeight));
+        SCOPED_TRACE(testing::Message() << "sprite " << i << " (" << c.x << ", " << c.y << ", " << c.width << ", "
+                                        << c.height << ")");
+        if (c.noHandle) {
+            EXPECT_EQ(ImageTable[i], -1);
+        }
+        EXPECT_TRUE(DrawsPart(ImageTable[i], 0x80, c.x, c.y, c.shownWidth, c.shownHeight));
     }
-    TestCaseLabel = "the unused sprites";
-    for (int i = caseCount; i < SPRITE_COUNT; i++) CHECK(DrawsPart(ImageTable[i], 0x80, 0, 0, 0, 0));
+    SCOPED_TRACE("the unused sprites");
+    for (int i = caseCount; i < SPRITE_COUNT; i++) EXPECT_TRUE(DrawsPart(ImageTable[i], 0x80, 0, 0, 0, 0));
 }
 
 // A failed load changes nothing but TextureImage: the old sprites go on drawing.
-TEST(a_failed_load_keeps_the_old_sprites) {
+TEST(TextureAndLineEditor, AFailedLoadKeepsTheOldSprites) {
     std::string dir = MakeTestDir("keeps_old_sprites");
     WriteTexture(dir + "/old.bmp", 0x40);
-    StartHeadless(AnyKey(100));
+    Script key;
+    key.time = 0;
+    key.Wait(100);
+    TapKey(key, KEY_SPACE);
+    StartHeadless(key);
     memset(DefinitionTable, 0, sizeof DefinitionTable);
     SetSprite(0, 2, 3, 8, 9);
     strcpy(TextureName, TexturePath(dir, "old.bmp").c_str());
-    CHECK_EQ(LoadTextureAndSprites(), 0);
+    EXPECT_EQ(LoadTextureAndSprites(), 0);
     int32_t before[SPRITE_COUNT];
     memcpy(before, ImageTable, sizeof before);
     strcpy(TextureName, TexturePath(dir, "gone.bmp").c_str());
     SetSprite(0, 20, 20, 4, 4);
-    CHECK_EQ(LoadTextureAndSprites(), -1);
-    CHECK_EQ(TextureImage, -1);
-    CHECK(memcmp(before, ImageTable, sizeof before) == 0);
-    CHECK(SysTimeMs() >= 100); // the failure waited for the key
-    CHECK(DrawsPart(ImageTable[0], 0x40, 2, 3, 8, 9));
+    EXPECT_EQ(LoadTextureAndSprites(), -1);
+    EXPECT_EQ(TextureImage, -1);
+    EXPECT_TRUE(memcmp(before, ImageTable, sizeof before) == 0);
+    EXPECT_TRUE(SysTimeMs() >= 100); // the failure waited for the key
+    EXPECT_TRUE(DrawsPart(ImageTable[0], 0x40, 2, 3, 8, 9));
 }
 
 // Alt+Enter frees every image and cuts all twenty again, from the rectangles as they stand.
-TEST(alt_enter_cuts_the_sprites_again) {
+TEST(TextureAndLineEditor, AltEnterCutsTheSpritesAgain) {
     std::string dir = MakeTestDir("alt_enter_cuts");
     WriteTexture(dir + "/suit.bmp", 0xC0);
-    StartHeadless(AltEnter(0, 10));
+    Script altEnter;
+    altEnter.time = 0;
+    AltEnter(altEnter, KEY_LEFT_ALT, 10);
+    StartHeadless(altEnter);
     memset(DefinitionTable, 0, sizeof DefinitionTable);
     SetSprite(0, 1, 1, 5, 5);
     strcpy(TextureName, TexturePath(dir, "suit.bmp").c_str());
-    CHECK_EQ(LoadTextureAndSprites(), 0);
+    EXPECT_EQ(LoadTextureAndSprites(), 0);
     int32_t before[SPRITE_COUNT];
     memcpy(before, ImageTable, sizeof before);
     int oldTexture = TextureImage;
     SetSprite(1, 30, 20, 6, 7);
     int windowed = WindowedFlag;
     KeyboardStep();
-    CHECK_EQ(WindowedFlag, 1 - windowed);
-    CHECK(DrawsPart(oldTexture, 0xC0, 0, 0, 0, 0));
-    CHECK(DrawsPart(before[0], 0xC0, 0, 0, 0, 0));
-    for (int i = 0; i < SPRITE_COUNT; i++) CHECK(ImageTable[i] != before[i]);
-    CHECK(DrawsPart(ImageTable[0], 0xC0, 1, 1, 5, 5));
-    CHECK(DrawsPart(ImageTable[1], 0xC0, 30, 20, 6, 7));
-    CHECK(DrawsPart(TextureImage, 0xC0, 0, 0, TEXTURE_WIDTH, TEXTURE_HEIGHT));
+    EXPECT_EQ(WindowedFlag, 1 - windowed);
+    EXPECT_TRUE(DrawsPart(oldTexture, 0xC0, 0, 0, 0, 0));
+    EXPECT_TRUE(DrawsPart(before[0], 0xC0, 0, 0, 0, 0));
+    for (int i = 0; i < SPRITE_COUNT; i++) EXPECT_TRUE(ImageTable[i] != before[i]);
+    EXPECT_TRUE(DrawsPart(ImageTable[0], 0xC0, 1, 1, 5, 5));
+    EXPECT_TRUE(DrawsPart(ImageTable[1], 0xC0, 30, 20, 6, 7));
+    EXPECT_TRUE(DrawsPart(TextureImage, 0xC0, 0, 0, TEXTURE_WIDTH, TEXTURE_HEIGHT));
 }

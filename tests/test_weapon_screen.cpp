@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -24,8 +25,6 @@ static const uint32_t Yellow = 0xFFFF00;
 static const uint32_t White = 0xFFFFFF;
 static const uint32_t Magenta = 0xFF00FF;
 static const uint32_t Green = 0x00FF00;
-
-static char Label[128];
 
 // Every sprite is left empty but the left leg, one magenta pixel with its centre on
 // itself, so the preview shows that pixel, where the pose puts the leg, and the cross.
@@ -75,17 +74,13 @@ static bool SavedMounts(const std::string& file, int (&mounts)[SHOWN_MOUNTS][VAL
 static void CheckSaved(const std::string& dir, const Mount (&expected)[SHOWN_MOUNTS]) {
     int saved[SHOWN_MOUNTS][VALUES_SAVED];
     bool found = SavedMounts(ReadFile(dir + "/saved.csv"), saved);
-    CHECK(found);
+    EXPECT_TRUE(found);
     if (!found) return;
     for (int mount = 0; mount < SHOWN_MOUNTS; mount++) {
         const Mount& m = expected[mount];
         const int values[VALUES_SAVED] = {m.x, m.y, m.type, m.gun, m.hidden};
-        for (int value = 0; value < VALUES_SAVED; value++) {
-            if (saved[mount][value] != values[value])
-                fprintf(stderr, "%s: mount %d value %d saved %d, want %d\n", TestCaseLabel ? TestCaseLabel : "",
-                        mount, value, saved[mount][value], values[value]);
-            CHECK_EQ(saved[mount][value], values[value]);
-        }
+        for (int value = 0; value < VALUES_SAVED; value++)
+            EXPECT_EQ(saved[mount][value], values[value]) << "mount " << mount << " value " << value;
     }
 }
 
@@ -119,29 +114,27 @@ static std::vector<uint32_t> RowPixels(const Shot& shot, int row, int x1, int x2
     return pixels;
 }
 
-TEST(NameTablesHoldEveryName) {
+TEST(WeaponScreen, NameTablesHoldEveryName) {
     FillNameTables();
     for (int type = 0; type < WEAPON_TYPE_COUNT; type++) {
-        snprintf(Label, sizeof Label, "weapon type %d", type);
-        TestCaseLabel = Label;
-        CHECK(strlen(WeaponTypeNames[type]) > 0);
-        CHECK(strlen(WeaponTypeNames[type]) <= 16);
+        SCOPED_TRACE(testing::Message() << "weapon type " << type);
+        EXPECT_TRUE(strlen(WeaponTypeNames[type]) > 0);
+        EXPECT_TRUE(strlen(WeaponTypeNames[type]) <= 16);
     }
-    TestCaseLabel = nullptr;
-    CHECK(strcmp(WeaponTypeNames[9], "マイクロミサイル") == 0);
-    CHECK(strcmp(WeaponTypeNames[11], "ショートレーザー") == 0);
-    CHECK(strcmp(WeaponTypeNames[1], SpriteSlotNames[16]) == 0);
+    EXPECT_TRUE(strcmp(WeaponTypeNames[9], "マイクロミサイル") == 0);
+    EXPECT_TRUE(strcmp(WeaponTypeNames[11], "ショートレーザー") == 0);
+    EXPECT_TRUE(strcmp(WeaponTypeNames[1], SpriteSlotNames[16]) == 0);
     // The shoulder and the shield end in a full-width space, Shift-JIS 81 40.
-    CHECK(strcmp(SpriteSlotNames[4], "肩　") == 0);
-    CHECK_EQ(strlen(SpriteSlotNames[4]), (size_t)4);
-    CHECK_EQ((unsigned char)SpriteSlotNames[7][2], 0x81u);
-    CHECK_EQ((unsigned char)SpriteSlotNames[7][3], 0x40u);
-    CHECK(strcmp(SpriteSlotNames[19], "ターン") == 0);
+    EXPECT_TRUE(strcmp(SpriteSlotNames[4], "肩　") == 0);
+    EXPECT_EQ(strlen(SpriteSlotNames[4]), (size_t)4);
+    EXPECT_EQ((unsigned char)SpriteSlotNames[7][2], 0x81u);
+    EXPECT_EQ((unsigned char)SpriteSlotNames[7][3], 0x40u);
+    EXPECT_TRUE(strcmp(SpriteSlotNames[19], "ターン") == 0);
 }
 
 // Rows are (y - 30) / 10 truncated toward zero, but only 30 <= y <= 89 is clicked;
 // left of x 200 steps the type, from x 200 on toggles the flag; row 5 is EXIT at any x.
-TEST(ClicksChangeTheRowAndColumnUnderThePointer) {
+TEST(WeaponScreen, ClicksChangeTheRowAndColumnUnderThePointer) {
     const Mount fixture[SHOWN_MOUNTS] = {
         {1, 2, 0, 0, 0}, {3, 4, 0, 1, 0}, {5, 6, 0, 2, 0}, {7, 8, 0, 3, 0}, {9, 10, 0, 4, 0},
     };
@@ -153,14 +146,14 @@ TEST(ClicksChangeTheRowAndColumnUnderThePointer) {
     for (const int(&click)[2] : clicks) Click(script, click[0], click[1]);
     // EXIT has left the screen, so the SAVE click reaches the main menu.
     SaveAndQuit(script);
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     const Mount expected[SHOWN_MOUNTS] = {
         {1, 2, 1, 0, 0}, {3, 4, 1, 1, 0}, {5, 6, 0, 2, 1}, {7, 8, 0, 3, 0}, {9, 10, 1, 4, 1},
     };
     CheckSaved(dir, expected);
 }
 
-TEST(TypesStepRoundAndFlagsToggle) {
+TEST(WeaponScreen, TypesStepRoundAndFlagsToggle) {
     const Mount fixture[SHOWN_MOUNTS] = {
         {0, 0, 13, 0, 1}, {0, 0, 20, 0, 0}, {0, 0, 12, 0, 0}, {0, 0, -3, 0, 2},
         {0, 0, INT32_MAX, 0, INT32_MIN},
@@ -182,7 +175,7 @@ TEST(TypesStepRoundAndFlagsToggle) {
     Click(script, 199, 75);
     Click(script, 200, 75);
     LeaveSaveAndQuit(script);
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     // INT32_MAX + 1 wraps to INT32_MIN, whose remainder by 14 is -2; 1 - INT32_MIN wraps too.
     const Mount expected[SHOWN_MOUNTS] = {
         {0, 0, 0, 0, 0}, {0, 0, 7, 0, 0}, {0, 0, 12, 0, 0}, {0, 0, -2, 0, 2},
@@ -191,24 +184,24 @@ TEST(TypesStepRoundAndFlagsToggle) {
     CheckSaved(dir, expected);
 
     Shot type20 = LoadedShot(dir, "type20.png");
-    CHECK_EQ(HelpLines(type20), 0);
-    CHECK(!ShowsPreview(type20));
-    CHECK_EQ(CountColour(type20, 70, 40, 200, 50, White), 0);
+    EXPECT_EQ(HelpLines(type20), 0);
+    EXPECT_TRUE(!ShowsPreview(type20));
+    EXPECT_EQ(CountColour(type20, 70, 40, 200, 50, White), 0);
     Shot type7 = LoadedShot(dir, "type7.png");
-    CHECK_EQ(HelpLines(type7), 1);
-    CHECK(ShowsPreview(type7));
-    CHECK(CountColour(type7, 70, 40, 200, 50, White) > 0);
+    EXPECT_EQ(HelpLines(type7), 1);
+    EXPECT_TRUE(ShowsPreview(type7));
+    EXPECT_TRUE(CountColour(type7, 70, 40, 200, 50, White) > 0);
 
     // Row 0's flag was toggled to 0 ("通常"); row 3 holds 2, then -1: both "隠し".
     Shot before = LoadedShot(dir, "flags_before.png");
     Shot minusOne = LoadedShot(dir, "flag_minus_one.png");
-    CHECK(RowPixels(before, 0, 210, 320) != RowPixels(before, 3, 210, 320));
-    CHECK(RowPixels(minusOne, 3, 210, 320) == RowPixels(before, 3, 210, 320));
-    CHECK(RowPixels(before, 1, 210, 320) == RowPixels(before, 0, 210, 320));
-    CHECK(CountColour(before, 210, 60, 320, 70, White) > 0);
+    EXPECT_TRUE(RowPixels(before, 0, 210, 320) != RowPixels(before, 3, 210, 320));
+    EXPECT_TRUE(RowPixels(minusOne, 3, 210, 320) == RowPixels(before, 3, 210, 320));
+    EXPECT_TRUE(RowPixels(before, 1, 210, 320) == RowPixels(before, 0, 210, 320));
+    EXPECT_TRUE(CountColour(before, 210, 60, 320, 70, White) > 0);
 }
 
-TEST(HoldingTheButtonChangesOnce) {
+TEST(WeaponScreen, HoldingTheButtonChangesOnce) {
     const Mount fixture[SHOWN_MOUNTS] = {{0, 0, 3, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
                                          {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     std::string dir = WeaponDir("weapon_hold", fixture);
@@ -217,7 +210,7 @@ TEST(HoldingTheButtonChangesOnce) {
     ClickHeld(script, 100, 35, 1500);
     ClickHeld(script, 300, 35, 1500);
     LeaveSaveAndQuit(script);
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     const Mount expected[SHOWN_MOUNTS] = {{0, 0, 4, 0, 1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
                                           {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     CheckSaved(dir, expected);
@@ -225,31 +218,36 @@ TEST(HoldingTheButtonChangesOnce) {
 
 // Both buttons on a type or a flag: the screen leaves at once, so the click after the
 // release is SAVE on the main menu (the held left button lands right of its items).
-TEST(BothButtonsLeaveWithNothingChanged) {
+struct Place {
+    int x, y;
+};
+
+static void PrintTo(const Place& place, std::ostream* out) { *out << "both buttons at (" << place.x << ", " << place.y << ")"; }
+
+class BothButtons : public testing::TestWithParam<Place> {};
+
+TEST_P(BothButtons, LeaveWithNothingChanged) {
     const Mount fixture[SHOWN_MOUNTS] = {{0, 0, 3, 0, 0}, {0, 0, 5, 0, 1}, {0, 0, 0, 0, 0},
                                          {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
-    const int places[][2] = {{150, 35}, {250, 45}};
-    for (const int(&place)[2] : places) {
-        snprintf(Label, sizeof Label, "both buttons at (%d, %d)", place[0], place[1]);
-        TestCaseLabel = Label;
-        std::string dir = WeaponDir("weapon_both_buttons", fixture);
-        Script script;
-        OpenMenuItem(script, MENU_WEAPONS);
-        MoveTo(script, place[0], place[1]);
-        script.At(100, "press left");
-        script.At(0, "press right");
-        script.At(100, "release left");
-        script.At(0, "release right");
-        script.Wait(100);
-        SaveAndQuit(script);
-        CHECK_EQ(RunReplay(dir, script.text).status, 0);
-        CheckSaved(dir, fixture);
-    }
+    std::string dir = WeaponDir("weapon_both_buttons", fixture);
+    Script script;
+    OpenMenuItem(script, MENU_WEAPONS);
+    MoveTo(script, GetParam().x, GetParam().y);
+    script.At(100, "press left");
+    script.At(0, "press right");
+    script.At(100, "release left");
+    script.At(0, "release right");
+    script.Wait(100);
+    SaveAndQuit(script);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    CheckSaved(dir, fixture);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnATypeAndAFlag, BothButtons, testing::Values(Place{150, 35}, Place{250, 45}));
 
 // Help and preview follow the pointer's y alone; y 21-29 counts as row 0. Mount 3's
 // extreme point and gun put its cross far off the screen and draw no gun.
-TEST(HelpAndPreviewFollowTheRowUnderThePointer) {
+TEST(WeaponScreen, HelpAndPreviewFollowTheRowUnderThePointer) {
     const Mount fixture[SHOWN_MOUNTS] = {
         {0, 0, 2, 0, 0}, {0, 0, 20, 0, 0}, {0, 0, 0, 0, 1}, {INT32_MIN, INT32_MAX, 5, INT32_MIN, 0},
         {0, 0, 13, 0, 0},
@@ -271,23 +269,22 @@ TEST(HelpAndPreviewFollowTheRowUnderThePointer) {
     for (size_t at = 0; at < shots.size(); at++) {
         const Case& c = cases[at];
         const Shot& shot = shots[at];
-        snprintf(Label, sizeof Label, "pointer at (%d, %d)", c.x, c.y);
-        TestCaseLabel = Label;
-        CHECK_EQ(HelpLines(shot), c.helpLines);
-        CHECK_EQ(ShowsPreview(shot), c.preview);
+        SCOPED_TRACE(testing::Message() << "pointer at (" << c.x << ", " << c.y << ")");
+        EXPECT_EQ(HelpLines(shot), c.helpLines);
+        EXPECT_EQ(ShowsPreview(shot), c.preview);
         // The fixed texts: title, labels, EXIT on the panel; the type names and flags beside it.
-        CHECK(CountColour(shot, 10, 10, 100, 20, 0x0000FF) > 0);
-        CHECK(CountColour(shot, 10, 80, 40, 90, 0xFF0000) > 0);
+        EXPECT_TRUE(CountColour(shot, 10, 10, 100, 20, 0x0000FF) > 0);
+        EXPECT_TRUE(CountColour(shot, 10, 80, 40, 90, 0xFF0000) > 0);
         for (int row = 0; row < SHOWN_MOUNTS; row++) {
-            CHECK(CountColour(shot, 10, 30 + 10 * row, 70, 40 + 10 * row, White) > 0);
-            CHECK(CountColour(shot, 210, 30 + 10 * row, 320, 40 + 10 * row, White) > 0);
+            EXPECT_TRUE(CountColour(shot, 10, 30 + 10 * row, 70, 40 + 10 * row, White) > 0);
+            EXPECT_TRUE(CountColour(shot, 210, 30 + 10 * row, 320, 40 + 10 * row, White) > 0);
         }
     }
 }
 
 // The counter is raised before the first drawing: pose 1 from the first pass, each
 // pose held ten passes (1/60 s each), then round again.
-TEST(PreviewWalksThroughPosesOneToFour) {
+TEST(WeaponScreen, PreviewWalksThroughPosesOneToFour) {
     const Mount fixture[SHOWN_MOUNTS] = {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
                                          {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     std::string dir = WeaponDir("weapon_walk", fixture);
@@ -304,17 +301,16 @@ TEST(PreviewWalksThroughPosesOneToFour) {
         TakeShot(script, "walk" + std::to_string(sample.afterRelease) + ".png");
     }
     script.At(100, "keydown 1");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     for (const Sample& sample : samples) {
-        snprintf(Label, sizeof Label, "%d ms after entering", sample.afterRelease);
-        TestCaseLabel = Label;
-        CHECK_EQ(WalkingPose(LoadedShot(dir, "walk" + std::to_string(sample.afterRelease) + ".png")), sample.pose);
+        SCOPED_TRACE(testing::Message() << sample.afterRelease << " ms after entering");
+        EXPECT_EQ(WalkingPose(LoadedShot(dir, "walk" + std::to_string(sample.afterRelease) + ".png")), sample.pose);
     }
 }
 
 // Shots every 2 ms find the first frame of the screen and the first frame of pose 2:
 // nine frames of 1/60 s lie between them, the first of them already pose 1.
-TEST(FirstPassShowsPoseOneForNinePasses) {
+TEST(WeaponScreen, FirstPassShowsPoseOneForNinePasses) {
     const Mount fixture[SHOWN_MOUNTS] = {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
                                          {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     enum { STEP_MS = 2, ENTRY_WINDOW_MS = 80, SECOND_POSE_FROM_MS = 120, SECOND_POSE_TO_MS = 240 };
@@ -330,7 +326,7 @@ TEST(FirstPassShowsPoseOneForNinePasses) {
         TakeShot(script, "at" + std::to_string(after) + ".png");
     }
     script.At(100, "keydown 1");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
 
     int firstFrame = -1, firstPoseTwo = -1;
     for (int after = 0; after < SECOND_POSE_TO_MS; after += STEP_MS) {
@@ -339,12 +335,12 @@ TEST(FirstPassShowsPoseOneForNinePasses) {
         bool onWeaponScreen = CountColour(shot, 10, 80, 40, 90, 0xFF0000) > 0;
         if (onWeaponScreen && firstFrame < 0) {
             firstFrame = after;
-            CHECK_EQ(WalkingPose(shot), 1);
+            EXPECT_EQ(WalkingPose(shot), 1);
         }
         if (onWeaponScreen && firstPoseTwo < 0 && WalkingPose(shot) == 2) firstPoseTwo = after;
     }
-    CHECK(firstFrame >= 0);
-    CHECK(firstPoseTwo >= 0);
+    EXPECT_TRUE(firstFrame >= 0);
+    EXPECT_TRUE(firstPoseTwo >= 0);
     int frames = (int)((firstPoseTwo - firstFrame) * 60 / 1000.0 + 0.5);
-    CHECK_EQ(frames, 9);
+    EXPECT_EQ(frames, 9);
 }

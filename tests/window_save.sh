@@ -9,7 +9,7 @@ shot_dir=${editor%/*}
 
 source "$(dirname "$0")/support/window_session.sh"
 
-[ -f "$source_dir/sample/DEFAULT.csv" ] || { echo "skipped: no sample suit"; exit 0; }
+[ -f "$source_dir/sample/DEFAULT.csv" ] || { echo "skipped: no sample suit"; exit $SKIPPED; }
 
 # Clicks the screen pixel (X, Y) of the editor's 320x240 screen, scaled by a
 # whole number and centred in its window.

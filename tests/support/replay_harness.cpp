@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "editor.h"
 #include "image_file.h"
 
 static const char ScriptName[] = "script.txt";
@@ -16,8 +18,22 @@ static const char ErrorTextName[] = "stderr.txt";
 static const char OutputTextName[] = "stdout.txt";
 enum { EXEC_FAILED = 127, SIGNAL_STATUS_BASE = 128 };
 
+// The cases of one program run side by side, so each gets folders of its own,
+// told apart by the case's number in the program (short, as names must fit NAME_SIZE).
+static std::string CaseFolder(const std::string& name) {
+    const testing::UnitTest* program = testing::UnitTest::GetInstance();
+    const testing::TestInfo* running = program->current_test_info();
+    int number = 0;
+    for (int suite = 0; suite < program->total_test_suite_count(); suite++) {
+        const testing::TestSuite* cases = program->GetTestSuite(suite);
+        for (int at = 0; at < cases->total_test_count(); at++, number++)
+            if (cases->GetTestInfo(at) == running) return name + "-" + std::to_string(number);
+    }
+    return name;
+}
+
 std::string MakeTestDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::current_path() / "replay-runs" / name;
+    std::filesystem::path dir = std::filesystem::current_path() / "replay-runs" / CaseFolder(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -82,6 +98,11 @@ ReplayResult RunReplay(const std::string& dir, const std::string& script, const 
     else if (WIFSIGNALED(status)) result.status = SIGNAL_STATUS_BASE + WTERMSIG(status);
     result.errorText = ReadFile(dir + "/" + ErrorTextName);
     return result;
+}
+
+void StartEditorInProcess(void) {
+    static const int started = StartEditor();
+    ASSERT_EQ(started, 0) << "the editor does not start (are the fonts installed?)";
 }
 
 bool LoadShot(const std::string& path, Shot& shot) {
@@ -170,12 +191,6 @@ std::string SavedLine(const std::string& file, const std::string& key) {
 }
 
 void CheckSavedFields(const std::string& file, const char* const keys[], const std::string expected[], int count) {
-    CHECK(!file.empty());
-    for (int line = 0; line < count; line++) {
-        std::string saved = SavedField(file, keys[line]);
-        if (saved != expected[line])
-            fprintf(stderr, "%s: key %d saved \"%s\", want \"%s\"\n", TestCaseLabel ? TestCaseLabel : "", line,
-                    saved.c_str(), expected[line].c_str());
-        CHECK(saved == expected[line]);
-    }
+    EXPECT_FALSE(file.empty());
+    for (int line = 0; line < count; line++) EXPECT_EQ(SavedField(file, keys[line]), expected[line]) << "key " << line;
 }

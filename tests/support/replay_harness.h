@@ -10,7 +10,8 @@ struct ReplayResult {
     std::string errorText;  // what it wrote on stderr
 };
 
-// A new empty folder for one test under the build's test folder.
+// A new empty folder of that name under the build's test folder, the running
+// case's own: the name is followed by the case's number in its program.
 std::string MakeTestDir(const std::string& name);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path); // empty when missing
@@ -20,6 +21,10 @@ bool FileExists(const std::string& path);
 // (for instance "--no-vblank --clock-start 4294967000").
 ReplayResult RunReplay(const std::string& dir, const std::string& script,
                        const std::string& options = "");
+
+// The editor's own start-up (StartEditor) in this program, on the headless
+// platform, once; a test that draws or runs a screen in process calls it first.
+void StartEditorInProcess(void);
 
 struct Shot {
     int width = 0, height = 0;

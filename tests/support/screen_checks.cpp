@@ -1,12 +1,13 @@
 #include "screen_checks.h"
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "renderer.h"
 
 Shot LoadedShot(const std::string& dir, const std::string& name) {
     Shot shot;
     bool loaded = LoadShot(dir + "/" + name, shot) && shot.width == SCREEN_WIDTH && shot.height == SCREEN_HEIGHT;
-    CHECK(loaded);
+    EXPECT_TRUE(loaded) << "shot " << name;
     if (!loaded) {
         shot.width = SCREEN_WIDTH;
         shot.height = SCREEN_HEIGHT;
@@ -36,7 +37,7 @@ std::vector<Shot> RunShootingAt(const std::string& dir, Script script, const std
     for (size_t place = 0; place < places.size(); place++)
         ShotWithPointerAt(script, places[place].x, places[place].y, PointerShotName(place));
     script.At(100, "keydown 1");
-    CHECK_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     std::vector<Shot> shots;
     for (size_t place = 0; place < places.size(); place++) shots.push_back(LoadedShot(dir, PointerShotName(place)));
     return shots;

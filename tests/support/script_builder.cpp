@@ -1,6 +1,6 @@
 #include "script_builder.h"
 
-enum { FIRST_ROW_Y = 30, ROW_HEIGHT = 10, MENU_ITEM_X = 50, BYTE_BACKSPACE = 8, BYTE_ENTER = 13 };
+enum { FIRST_ROW_Y = 30, ROW_HEIGHT = 10, MENU_ITEM_X = 50, BACKSPACES = 12, BYTE_MS = 20 };
 
 int RowY(int row) { return FIRST_ROW_Y + ROW_HEIGHT * row + ROW_HEIGHT / 2; }
 
@@ -28,13 +28,44 @@ void ShotWithPointerAt(Script& script, int x, int y, const std::string& file) {
     script.At(100, "shot " + file);
 }
 
-void Retype(Script& script, const std::string& text, int endByte) {
-    enum { BACKSPACES = 12, BYTE_MS = 20 };
-    for (int at = 0; at < BACKSPACES; at++) script.At(0, "byte " + std::to_string(BYTE_BACKSPACE));
-    if (!text.empty()) script.At(0, "text " + text);
-    script.At(0, "byte " + std::to_string(endByte));
-    script.Wait(BYTE_MS * (BACKSPACES + (int)text.size() + 1) + 200);
+void TapKey(Script& script, int code) {
+    script.At(0, "keydown " + std::to_string(code));
+    script.At(30, "keyup " + std::to_string(code));
 }
+
+void AltEnter(Script& script, int altKey, int heldMs) {
+    script.At(0, "keydown " + std::to_string(altKey));
+    script.At(0, "keydown " + std::to_string(KEY_ENTER));
+    script.At(heldMs, "keyup " + std::to_string(KEY_ENTER));
+    script.At(0, "keyup " + std::to_string(altKey));
+}
+
+void Backspaces(Script& script, int count) {
+    for (int at = 0; at < count; at++) script.At(0, "byte " + std::to_string(BYTE_BACKSPACE));
+}
+
+void Type(Script& script, const std::string& text) {
+    if (!text.empty()) script.At(0, "text " + text);
+    script.Wait(BYTE_MS * (int)text.size() + 100);
+}
+
+void TypeOver(Script& script, const std::string& text) {
+    Backspaces(script, BACKSPACES);
+    script.Wait(BYTE_MS * BACKSPACES);
+    Type(script, text);
+}
+
+void EndLine(Script& script, int endByte) {
+    script.At(0, "byte " + std::to_string(endByte));
+    script.Wait(BYTE_MS + 100);
+}
+
+void Retype(Script& script, const std::string& text, int endByte) {
+    TypeOver(script, text);
+    EndLine(script, endByte);
+}
+
+void Quit(Script& script) { script.At(0, "keydown " + std::to_string(KEY_ESCAPE)); }
 
 void SaveAs(Script& script, const std::string& fileName) {
     OpenMenuItem(script, MENU_SAVE);
@@ -43,12 +74,5 @@ void SaveAs(Script& script, const std::string& fileName) {
 
 void SaveAsAndQuit(Script& script, const std::string& fileName) {
     SaveAs(script, fileName);
-    script.At(0, "keydown 1");
-}
-
-std::string At(int t, const std::string& event) { return std::to_string(t) + " " + event + "\n"; }
-
-std::string Click(int t, int x, int y) {
-    return At(t, "move " + std::to_string(x) + " " + std::to_string(y)) + At(t + 10, "press left") +
-           At(t + 60, "release left");
+    Quit(script);
 }

@@ -1,7 +1,9 @@
 // Replay scripts built in code: a Script of delays from one event to the next, the
-// clicks and typing that drive the screens, and single lines at absolute times.
+// clicks and typing that drive the screens.
 #pragma once
 #include <string>
+
+#include "editor.h"
 
 // A replay script written as delays from the event before, starting once the menu shows.
 struct Script {
@@ -13,6 +15,9 @@ struct Script {
     }
     void Wait(int delay) { time += delay; }
 };
+
+// Beside the editor's own key codes: a key it gives no meaning, and the bytes the line editor takes.
+enum { KEY_SPACE = 57, BYTE_BACKSPACE = 8, BYTE_ENTER = 13, BYTE_ESCAPE = 27 };
 
 // The menu and the screens lay their items out in text rows 10 high from y 30.
 int RowY(int row); // the middle of the row
@@ -31,13 +36,17 @@ void OpenMenuItem(Script& script, MenuItem item); // a click on its text
 void LeaveWithRightButton(Script& script); // pressed and released
 // A shot 100 ms after the pointer moves, once the screen has drawn what lies under it.
 void ShotWithPointerAt(Script& script, int x, int y, const std::string& file);
-// Into an open line editor: the old text backspaced away, the new one, then Enter or Escape.
-void Retype(Script& script, const std::string& text, int endByte);
+void TapKey(Script& script, int code);                // pressed and released 30 ms later
+void AltEnter(Script& script, int altKey, int heldMs); // either Alt with Enter
+void Backspaces(Script& script, int count);            // all at once
+// Into an open line editor: the text, with time for the editor to take each byte.
+void Type(Script& script, const std::string& text);
+// The old text backspaced away and the new one typed.
+void TypeOver(Script& script, const std::string& text);
+// Then Enter or Escape as a typed byte, and time for the editor to act.
+void EndLine(Script& script, int endByte);
+void Retype(Script& script, const std::string& text, int endByte); // both
+void Quit(Script& script); // Escape, which ends the editor from anywhere
 // SAVE from the main menu under a new name, so a file only appears if the menu was reached.
 void SaveAs(Script& script, const std::string& fileName);
 void SaveAsAndQuit(Script& script, const std::string& fileName); // then Escape ends the run
-
-// One script line at the absolute time t.
-std::string At(int t, const std::string& event);
-// A click at the absolute time t: the press 10 ms after the move, the release 50 ms later.
-std::string Click(int t, int x, int y);

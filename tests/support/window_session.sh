@@ -1,10 +1,12 @@
 # Shared by the real-window tests: a private Xvfb display, the editor started
 # in a fresh folder with the sample suit, and small helpers to drive and check it.
 # The sourcing script sets editor, source_dir, title and shot_dir first.
+# A test that cannot run here exits with SKIPPED, which CTest reports as a skip.
+SKIPPED=77
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" > /dev/null; then
         echo "skipped: $tool is not installed"
-        exit 0
+        exit $SKIPPED
     fi
 done
 
