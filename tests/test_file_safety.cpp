@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -35,26 +36,26 @@ enum User { SELF, NOBODY };
 static uid_t NobodyUid(void) { return getpwnam("nobody")->pw_uid; }
 static gid_t NogroupGid(void) { return getgrnam("nogroup")->gr_gid; }
 
-static void GiveToNobody(const std::string& path) { CHECK(lchown(path.c_str(), NobodyUid(), NogroupGid()) == 0); }
+static void GiveToNobody(const std::string& path) { EXPECT_TRUE(lchown(path.c_str(), NobodyUid(), NogroupGid()) == 0); }
 
 static void PutOld(const std::string& path, mode_t mode) {
     WriteFile(path, OldBytes);
-    CHECK(chmod(path.c_str(), mode) == 0);
+    EXPECT_TRUE(chmod(path.c_str(), mode) == 0);
 }
 
 static void Link(const std::string& place, const char* text, const char* name) {
-    CHECK(symlink(text, (place + "/" + name).c_str()) == 0);
+    EXPECT_TRUE(symlink(text, (place + "/" + name).c_str()) == 0);
 }
 
 static void MakeFolder(const std::string& path) {
-    CHECK(mkdir(path.c_str(), 0755) == 0);
-    CHECK(chmod(path.c_str(), 0755) == 0);
+    EXPECT_TRUE(mkdir(path.c_str(), 0755) == 0);
+    EXPECT_TRUE(chmod(path.c_str(), 0755) == 0);
 }
 
 static void MakeFifo(const std::string& path) {
     std::filesystem::remove(path);
-    CHECK(mkfifo(path.c_str(), 0644) == 0);
-    CHECK(chmod(path.c_str(), 0644) == 0);
+    EXPECT_TRUE(mkfifo(path.c_str(), 0644) == 0);
+    EXPECT_TRUE(chmod(path.c_str(), 0644) == 0);
 }
 
 // How each case lays out its folder, once the editor's process exists (the
@@ -75,7 +76,7 @@ static void MakeLinkLoop(const std::string& place, pid_t) {
 }
 static void MakeHardLink(const std::string& place, pid_t) {
     PutOld(place + "/target.csv", 0644);
-    CHECK(link((place + "/target.csv").c_str(), (place + "/other.csv").c_str()) == 0);
+    EXPECT_TRUE(link((place + "/target.csv").c_str(), (place + "/other.csv").c_str()) == 0);
 }
 static void MakeMode0640(const std::string& place, pid_t) { PutOld(place + "/target.csv", 0640); }
 static void MakeNobodysFile(const std::string& place, pid_t) {
@@ -154,15 +155,15 @@ static const Case Cases[] = {
 // gives the same bytes again.
 static std::string SavedLayout(const std::string& scratch) {
     std::string home = std::filesystem::current_path();
-    CHECK(chdir(scratch.c_str()) == 0);
+    EXPECT_TRUE(chdir(scratch.c_str()) == 0);
     memset(DefinitionTable, 0, sizeof DefinitionTable);
     for (int bone = 0; bone < BONE_COUNT; bone++) DefinitionTable[SECTION_BONES][bone][0] = bone * 3 - 7;
     CopyName(SuitName, "file safety");
     CopyName(TextureName, "DEFAULT.bmp");
     CopyName(DefinitionFileName, "layout.csv");
-    CHECK_EQ(WriteDefinitionFile(), 0);
+    EXPECT_EQ(WriteDefinitionFile(), 0);
     std::string layout = ReadFile("layout.csv");
-    CHECK(chdir(home.c_str()) == 0);
+    EXPECT_TRUE(chdir(home.c_str()) == 0);
     return layout;
 }
 
@@ -212,7 +213,7 @@ static std::string WithPid(std::string text, pid_t pid) {
     return text;
 }
 
-struct Run {
+struct EditorRun {
     int status = -1;
     pid_t editor = -1;
     std::map<std::string, std::string> before; // the regular files as the editor found them
@@ -222,13 +223,13 @@ struct Run {
 
 // The editor runs in place from a child that waits until the case has laid out
 // its folder; as nobody, through setpriv, from a copy of the runner nobody may run.
-static Run RunCase(const Case& c, const std::string& dir, const std::string& runner) {
+static EditorRun RunCase(const Case& c, const std::string& dir, const std::string& runner) {
     std::string place = dir + "/place";
     int ready[2];
-    CHECK(pipe(ready) == 0);
+    EXPECT_TRUE(pipe(ready) == 0);
     fflush(stdout);
     fflush(stderr);
-    Run run;
+    EditorRun run;
     run.editor = fork();
     if (run.editor == 0) {
         close(ready[1]);
@@ -261,73 +262,72 @@ static Run RunCase(const Case& c, const std::string& dir, const std::string& run
 // The red of a failure message on its band, x 112 to 319 and y 115 to 124.
 static int MessagePixels(const Shot& shot) { return CountColour(shot, 112, 115, 320, 125, Red); }
 
-static void CheckCase(const Case& c, const std::string& dir, const Run& run, const std::string& layout,
+static void CheckCase(const Case& c, const std::string& dir, const EditorRun& run, const std::string& layout,
                       mode_t newFileMode) {
     std::string place = dir + "/place";
-    CHECK_EQ(run.status, 0);
-    if (c.action != SAVE_AS_TARGET) CHECK(MessagePixels(LoadedShot(dir, "shots/message.png")) > 100);
+    EXPECT_EQ(run.status, 0);
+    if (c.action != SAVE_AS_TARGET) { EXPECT_TRUE(MessagePixels(LoadedShot(dir, "shots/message.png")) > 100); }
     Shot menu = LoadedShot(dir, "shots/menu.png");
-    CHECK(AnyPixel(menu, 10, 10, 40, 20, Blue)); // MENU
-    CHECK_EQ(MessagePixels(menu), 0);
+    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, Blue)); // MENU
+    EXPECT_EQ(MessagePixels(menu), 0);
 
-    for (const char* name : c.holdingNew) CHECK(ReadFile(place + "/" + name) == layout);
-    for (const auto& [name, bytes] : run.before)
-        if (std::find(c.holdingNew.begin(), c.holdingNew.end(), name) == c.holdingNew.end())
-            CHECK(ReadFile(place + "/" + name) == bytes);
+    for (const char* name : c.holdingNew) { EXPECT_TRUE(ReadFile(place + "/" + name) == layout); }
+    for (const auto& [name, bytes] : run.before) {
+        if (std::find(c.holdingNew.begin(), c.holdingNew.end(), name) == c.holdingNew.end()) {
+            EXPECT_TRUE(ReadFile(place + "/" + name) == bytes) << name;
+        }
+    }
     struct stat now;
-    if (c.fifo) CHECK(lstat((place + "/" + c.fifo).c_str(), &now) == 0 && S_ISFIFO(now.st_mode));
+    if (c.fifo) { EXPECT_TRUE(lstat((place + "/" + c.fifo).c_str(), &now) == 0 && S_ISFIFO(now.st_mode)); }
     if (c.link) {
         char text[256] = {};
-        CHECK(lstat((place + "/" + c.link).c_str(), &now) == 0 && S_ISLNK(now.st_mode));
-        CHECK(readlink((place + "/" + c.link).c_str(), text, sizeof text - 1) > 0);
-        CHECK(std::string(text) == c.linkText);
+        EXPECT_TRUE(lstat((place + "/" + c.link).c_str(), &now) == 0 && S_ISLNK(now.st_mode));
+        EXPECT_TRUE(readlink((place + "/" + c.link).c_str(), text, sizeof text - 1) > 0);
+        EXPECT_TRUE(std::string(text) == c.linkText);
     }
     if (c.checked) {
-        CHECK(lstat((place + "/" + c.checked).c_str(), &now) == 0);
-        CHECK_EQ(now.st_mode & PERMISSION_BITS, c.mode == NewFileMode ? newFileMode : c.mode);
+        EXPECT_TRUE(lstat((place + "/" + c.checked).c_str(), &now) == 0);
+        EXPECT_EQ(now.st_mode & PERMISSION_BITS, c.mode == NewFileMode ? newFileMode : c.mode);
         if (run.checkedExisted) {
-            CHECK_EQ(now.st_uid, run.checkedBefore.st_uid);
-            CHECK_EQ(now.st_gid, run.checkedBefore.st_gid);
+            EXPECT_EQ(now.st_uid, run.checkedBefore.st_uid);
+            EXPECT_EQ(now.st_gid, run.checkedBefore.st_gid);
         }
-        if (c.sameFile) CHECK(run.checkedExisted && now.st_ino == run.checkedBefore.st_ino);
+        if (c.sameFile) { EXPECT_TRUE(run.checkedExisted && now.st_ino == run.checkedBefore.st_ino); }
     }
     std::string listing = Listing(place), expected = WithPid(c.listing, run.editor);
-    if (listing != expected)
-        fprintf(stderr, "%s: left \"%s\", want \"%s\"\n", c.label, listing.c_str(), expected.c_str());
-    CHECK(listing == expected);
+    EXPECT_EQ(listing, expected);
 }
 
-TEST(SavesAndReadsKeepWhatTheFilesAre) {
+static void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+
+class FileSafety : public testing::TestWithParam<Case> {};
+
+TEST_P(FileSafety, SavesAndReadsKeepWhatTheFilesAre) {
+    const Case& c = GetParam();
+    if (c.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "it needs root to give files to nobody and to run the editor as nobody";
     mode_t mask = umask(0);
     umask(mask);
-    bool root = geteuid() == 0;
     // Under /tmp, so that nobody can reach the folders and the runner.
     char base[] = "/tmp/file-safety-XXXXXX";
-    CHECK(mkdtemp(base) && chmod(base, 0755) == 0);
+    ASSERT_TRUE(mkdtemp(base) && chmod(base, 0755) == 0);
     std::string runner = std::string(base) + "/as-editor-replay";
     std::filesystem::copy_file(REPLAY_RUNNER, runner);
-    CHECK(chmod(runner.c_str(), 0755) == 0);
+    EXPECT_TRUE(chmod(runner.c_str(), 0755) == 0);
     std::string layout = SavedLayout(base);
-    int number = 0;
-    for (const Case& c : Cases) {
-        TestCaseLabel = c.label;
-        if (c.needsRoot && !root) {
-            printf("%s: skipped, it needs root to give files to nobody and to run the editor as nobody\n", c.label);
-            continue;
-        }
-        std::string dir = std::string(base) + "/" + std::to_string(number++);
-        MakeFolder(dir);
-        MakeFolder(dir + "/place");
-        MakeFolder(dir + "/shots");
-        if (c.user == NOBODY) GiveToNobody(dir + "/shots");
-        WriteFile(dir + "/place/DEFAULT.csv", layout);
-        WriteBlankTexture(dir + "/place");
-        WriteFile(dir + "/script.txt", ScriptFor(c.action, dir + "/shots"));
-        for (const char* name : {"/place/DEFAULT.csv", "/place/DEFAULT.bmp", "/script.txt"})
-            CHECK(chmod((dir + name).c_str(), 0644) == 0);
-        Run run = RunCase(c, dir, runner);
-        CheckCase(c, dir, run, layout, 0666 & ~mask);
-    }
-    TestCaseLabel = nullptr;
+    std::string dir = std::string(base) + "/case";
+    MakeFolder(dir);
+    MakeFolder(dir + "/place");
+    MakeFolder(dir + "/shots");
+    if (c.user == NOBODY) GiveToNobody(dir + "/shots");
+    WriteFile(dir + "/place/DEFAULT.csv", layout);
+    WriteBlankTexture(dir + "/place");
+    WriteFile(dir + "/script.txt", ScriptFor(c.action, dir + "/shots"));
+    for (const char* name : {"/place/DEFAULT.csv", "/place/DEFAULT.bmp", "/script.txt"})
+        EXPECT_TRUE(chmod((dir + name).c_str(), 0644) == 0);
+    EditorRun run = RunCase(c, dir, runner);
+    CheckCase(c, dir, run, layout, 0666 & ~mask);
     std::filesystem::remove_all(base);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCase, FileSafety, testing::ValuesIn(Cases));

@@ -1,8 +1,9 @@
 #include "script_builder.h"
 
-enum { FIRST_ROW_Y = 30, ROW_HEIGHT = 10, MENU_ITEM_X = 50, BACKSPACES = 12, BYTE_MS = 20 };
+enum { MENU_ITEM_X = 50, BACKSPACES = 12, BYTE_MS = 20 };
 
-int RowY(int row) { return FIRST_ROW_Y + ROW_HEIGHT * row + ROW_HEIGHT / 2; }
+// The middle of a text row, where a click is on that row whatever the screen.
+int RowY(int row) { return RowTop(row) + ROW_HEIGHT / 2; }
 
 void MoveTo(Script& script, int x, int y) { script.At(0, "move " + std::to_string(x) + " " + std::to_string(y)); }
 
