@@ -109,10 +109,6 @@ static void WritePixel(int64_t x, int64_t y, uint32_t rgb) {
     *pixel = Drawn(rgb, *pixel);
 }
 
-static void PlotPen(int64_t x, int64_t y) {
-    if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT) WritePixel(x, y, penColour);
-}
-
 // Fills left <= x < right, top <= y < bottom in the pen colour, clipped.
 static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     left = std::max<int64_t>(left, 0);
@@ -120,18 +116,16 @@ static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     right = std::min<int64_t>(right, SCREEN_WIDTH);
     bottom = std::min<int64_t>(bottom, SCREEN_HEIGHT);
     if (left >= right || top >= bottom) return;
-    uint32_t* firstRow = &target[top * SCREEN_WIDTH + left];
-    if (!blending) {
-        std::fill(firstRow, firstRow + (right - left), penColour);
-        for (int64_t y = top + 1; y < bottom; y++)
-            memcpy(&target[y * SCREEN_WIDTH + left], firstRow, (size_t)(right - left) * sizeof *firstRow);
-        return;
-    }
     for (int64_t y = top; y < bottom; y++) {
         uint32_t* row = &target[y * SCREEN_WIDTH];
-        for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
+        if (blending)
+            for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
+        else
+            std::fill(row + left, row + right, penColour);
     }
 }
+
+static void FillPenSpan(int64_t x, int64_t y, int64_t length) { FillPen(x, y, x + length, y + 1); }
 
 // ---- state -----------------------------------------------------------------
 
@@ -260,7 +254,7 @@ void GfxPrintAt(int x, int y, int colour, const char* format, ...) {
     va_end(arguments);
     if (length <= 0) return;
     BeginPen(colour);
-    FontDrawText(x, y, (const unsigned char*)text, std::min<size_t>((size_t)length, sizeof text - 1), PlotPen);
+    FontDrawText(x, y, (const unsigned char*)text, std::min<size_t>((size_t)length, sizeof text - 1), FillPenSpan);
 }
 
 // ---- images ----------------------------------------------------------------
@@ -385,22 +379,92 @@ struct RotatedRow {
     size_t stride;             // of the image's pixel block
 };
 
-// The image pixel under the centre of the row's screen pixel offsetX from the blit's x; false outside the image.
-static bool MapBack(const RotatedRow& map, double offsetX, size_t* index) {
-    double localX = offsetX * map.cosine + map.rowSine, localY = map.rowCosine - offsetX * map.sine;
-    if (map.scale != 1) {
-        localX /= map.scale;
-        localY /= map.scale;
-    }
-    double column = map.mirror ? map.cx - localX : map.cx + localX, row = map.cy + localY;
-    if (!((column >= 0) & (column < map.width) & (row >= 0) & (row < map.height))) return false;
-    *index = (size_t)row * map.stride + (size_t)column;
-    return true;
+// The image column and row under the centre of the row's screen pixel offsetX
+// from the blit's x. These roundings define which pixel is shown; everything
+// faster below must arrive at the same whole parts.
+static double MappedColumn(const RotatedRow& map, double offsetX) {
+    double localX = offsetX * map.cosine + map.rowSine;
+    if (map.scale != 1) localX /= map.scale;
+    return map.mirror ? map.cx - localX : map.cx + localX;
 }
 
-// Each screen pixel shows the image pixel its centre maps back to. Along a row
-// the mapped column and row are monotonic in x, however each step rounds, so
-// the pixels that map inside the image form one run.
+static double MappedRow(const RotatedRow& map, double offsetX) {
+    double localY = map.rowCosine - offsetX * map.sine;
+    if (map.scale != 1) localY /= map.scale;
+    return map.cy + localY;
+}
+
+static size_t MappedIndex(const RotatedRow& map, double offsetX) {
+    return (size_t)MappedRow(map, offsetX) * map.stride + (size_t)MappedColumn(map, offsetX);
+}
+
+// The first screen x in [low, high) where a condition that only ever turns from
+// false to true along the row holds, or high; searched from a guess, so a good
+// guess costs a step or two.
+template <typename Condition>
+static int FirstWhere(Condition holds, double guess, int low, int high) {
+    int x = !(guess > low) ? low : !(guess < high) ? high : (int)ceil(guess);
+    while (x > low && holds(x - 1)) x--;
+    while (x < high && !holds(x)) x++;
+    return x;
+}
+
+// The screen pixels [*start, *end) of the row between firstX and lastX whose
+// centres map inside the range [0, limit) of one image coordinate. The mapped
+// coordinate is monotonic in x (each rounding keeps the order), so the pixels
+// form one run; slope only guides the search.
+template <typename Mapped>
+static void RunInside(Mapped mapped, bool rising, double slope, double limit, int firstX, int lastX, int* start,
+                      int* end) {
+    double atFirst = mapped(firstX);
+    auto guess = [&](double value) { return firstX + (value - atFirst) / slope; };
+    if (rising) {
+        *start = FirstWhere([&](int x) { return mapped(x) >= 0; }, guess(0), firstX, lastX);
+        *end = FirstWhere([&](int x) { return mapped(x) >= limit; }, guess(limit), firstX, lastX);
+    } else {
+        *start = FirstWhere([&](int x) { return mapped(x) < limit; }, guess(limit), firstX, lastX);
+        *end = FirstWhere([&](int x) { return mapped(x) < 0; }, guess(0), firstX, lastX);
+    }
+}
+
+enum { FIXED_SHIFT = 32 };
+static const double FIXED_ONE = 4294967296.0;
+
+// Walks the image coordinates along a run in 32.32 fixed point from the exact
+// values at its first pixel. The exact values stray from a straight line only
+// by their roundings, and the fixed steps by theirs; together they stay under
+// `margin`, so wherever the walked value is further than that from a whole
+// number its whole part is the exact one. Nearer, the pixel is mapped exactly.
+struct FixedWalk {
+    int64_t column, row, columnStep, rowStep;
+    uint32_t margin;
+    bool usable;
+};
+
+static FixedWalk StartWalk(const RotatedRow& map, double offsetX, double columnSlope, double rowSlope, int length) {
+    FixedWalk walk = {};
+    const double unit = 0x1p-53; // relative rounding error of one double operation
+    double column = MappedColumn(map, offsetX), row = MappedRow(map, offsetX);
+    double reach = fabs(offsetX) + length;
+    double scaled = (reach + fabs(map.rowSine) + fabs(map.rowCosine)) / fabs(map.scale);
+    double straying = 8 * unit * (scaled + map.width + map.height + fabs(map.cx) + fabs(map.cy));
+    double stepError = 1 / FIXED_ONE + 2 * unit * (fabs(columnSlope) + fabs(rowSlope));
+    double margin = 2 * straying + 1 / FIXED_ONE + length * stepError;
+    if (!(margin < 0x1p-12) || !(fabs(columnSlope) < 0x1p20) || !(fabs(rowSlope) < 0x1p20)) return walk;
+    walk.column = (int64_t)llround(column * FIXED_ONE);
+    walk.row = (int64_t)llround(row * FIXED_ONE);
+    walk.columnStep = (int64_t)llround(columnSlope * FIXED_ONE);
+    walk.rowStep = (int64_t)llround(rowSlope * FIXED_ONE);
+    walk.margin = (uint32_t)(margin * FIXED_ONE) + 2;
+    walk.usable = true;
+    return walk;
+}
+
+static bool NearWhole(int64_t value, uint32_t margin) { return (uint32_t)((uint64_t)value + margin) < 2 * margin; }
+
+// Each screen pixel shows the image pixel its centre maps back to; in each row
+// of the turned image's bounding box, clipped to the screen, those inside the
+// image form one run.
 void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
                     int mirror) {
     const ImageView* view = FindImage(image);
@@ -435,18 +499,34 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
     RotatedRow map = {(double)cx, (double)cy, cosine, sine, scale, (double)view->width, (double)view->height,
                       mirror != 0, 0, 0, (size_t)view->block->width};
     const uint32_t* origin = ImageOrigin(*view);
+    // How far the mapped column and row move for one screen pixel to the right;
+    // the directions from the signs, since a slope can round to zero.
+    double columnSlope = (mirror ? -cosine : cosine) / scale, rowSlope = -sine / scale;
+    bool columnRising = ((cosine > 0) != (mirror != 0)) != (scale < 0), rowRising = (sine < 0) != (scale < 0);
     uint32_t run[SCREEN_WIDTH];
     for (int screenY = firstY; screenY < lastY; screenY++) {
         double offsetY = screenY + 0.5 - y;
         map.rowSine = offsetY * sine;
         map.rowCosine = offsetY * cosine;
         // Whole steps keep the offset exact: it is a half-integer under 2^33.
-        double offsetX = firstX + 0.5 - x;
-        int screenX = firstX;
-        size_t index;
-        for (; screenX < lastX && !MapBack(map, offsetX, &index); screenX++) offsetX++;
-        int runStart = screenX, runLength = 0;
-        for (; screenX < lastX && MapBack(map, offsetX, &index); screenX++, offsetX++) run[runLength++] = origin[index];
+        auto offsetAt = [&](int screenX) { return screenX + 0.5 - x; };
+        int columnStart, columnEnd, rowStart, rowEnd;
+        RunInside([&](int screenX) { return MappedColumn(map, offsetAt(screenX)); }, columnRising, columnSlope, map.width,
+                  firstX, lastX, &columnStart, &columnEnd);
+        RunInside([&](int screenX) { return MappedRow(map, offsetAt(screenX)); }, rowRising, rowSlope, map.height, firstX,
+                  lastX, &rowStart, &rowEnd);
+        int runStart = std::max(columnStart, rowStart), runEnd = std::min(columnEnd, rowEnd);
+        if (runStart >= runEnd) continue;
+        int runLength = runEnd - runStart;
+        FixedWalk walk = StartWalk(map, offsetAt(runStart), columnSlope, rowSlope, runLength);
+        for (int i = 0; i < runLength; i++) {
+            if (!walk.usable || NearWhole(walk.column, walk.margin) || NearWhole(walk.row, walk.margin))
+                run[i] = origin[MappedIndex(map, offsetAt(runStart + i))];
+            else
+                run[i] = origin[(size_t)(walk.row >> FIXED_SHIFT) * map.stride + (size_t)(walk.column >> FIXED_SHIFT)];
+            walk.column += walk.columnStep;
+            walk.row += walk.rowStep;
+        }
         DrawImageSpan(&target[screenY * SCREEN_WIDTH + runStart], run, 1, runLength, transparent);
     }
 }
