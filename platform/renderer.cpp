@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <limits.h>
+#include <wchar.h>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -31,6 +32,9 @@ struct ImageView {
     std::shared_ptr<const PixelBlock> block;
     int left = 0, top = 0, width = 0, height = 0;
 };
+
+// Rows are filled with wmemset, the library's widest store of a 32-bit value.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wchar_t holds a pixel");
 
 static uint32_t backScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
 static uint32_t visibleScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
@@ -121,7 +125,7 @@ static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
         if (blending)
             for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
         else
-            std::fill(row + left, row + right, penColour);
+            wmemset((wchar_t*)row + left, (wchar_t)penColour, (size_t)(right - left));
     }
 }
 
@@ -317,9 +321,10 @@ static const uint32_t* ImageOrigin(const ImageView& view) {
     return &view.block->pixels[(size_t)view.top * view.block->width + view.left];
 }
 
-// count image pixels source[0], source[step], ... onto destination[0 .. count-1];
-// where keyed, the colour key's pixels are left out.
-static void DrawImageSpan(uint32_t* destination, const uint32_t* source, ptrdiff_t step, int64_t count, bool keyed) {
+// count image pixels source[0], source[step], ... onto destination[0 .. count-1],
+// step 1 or -1; where keyed, the colour key's pixels are left out.
+template <int step>
+__attribute__((target_clones("avx2", "default"))) static void DrawImageSpan(uint32_t* destination, const uint32_t* source, int64_t count, bool keyed) {
     if (blending) {
         for (int64_t i = 0; i < count; i++) {
             uint32_t pixel = source[i * step];
@@ -347,9 +352,9 @@ static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool m
         const uint32_t* source = origin + (size_t)row * view.block->width;
         uint32_t* destination = &target[(top + row) * SCREEN_WIDTH + left + firstColumn];
         if (mirror)
-            DrawImageSpan(destination, source + view.width - 1 - firstColumn, -1, lastColumn - firstColumn, keyed);
+            DrawImageSpan<-1>(destination, source + view.width - 1 - firstColumn, lastColumn - firstColumn, keyed);
         else
-            DrawImageSpan(destination, source + firstColumn, 1, lastColumn - firstColumn, keyed);
+            DrawImageSpan<1>(destination, source + firstColumn, lastColumn - firstColumn, keyed);
     }
 }
 
@@ -379,82 +384,51 @@ struct RotatedRow {
     size_t stride;             // of the image's pixel block
 };
 
-// The image column and row under the centre of the row's screen pixel offsetX
-// from the blit's x. These roundings define which pixel is shown; everything
-// faster below must arrive at the same whole parts.
-static double MappedColumn(const RotatedRow& map, double offsetX) {
-    double localX = offsetX * map.cosine + map.rowSine;
-    if (map.scale != 1) localX /= map.scale;
-    return map.mirror ? map.cx - localX : map.cx + localX;
-}
-
-static double MappedRow(const RotatedRow& map, double offsetX) {
-    double localY = map.rowCosine - offsetX * map.sine;
-    if (map.scale != 1) localY /= map.scale;
-    return map.cy + localY;
-}
-
-static size_t MappedIndex(const RotatedRow& map, double offsetX) {
-    return (size_t)MappedRow(map, offsetX) * map.stride + (size_t)MappedColumn(map, offsetX);
-}
-
-// The first screen x in [low, high) where a condition that only ever turns from
-// false to true along the row holds, or high; searched from a guess, so a good
-// guess costs a step or two.
-template <typename Condition>
-static int FirstWhere(Condition holds, double guess, int low, int high) {
-    int x = !(guess > low) ? low : !(guess < high) ? high : (int)ceil(guess);
-    while (x > low && holds(x - 1)) x--;
-    while (x < high && !holds(x)) x++;
-    return x;
-}
-
-// The screen pixels [*start, *end) of the row between firstX and lastX whose
-// centres map inside the range [0, limit) of one image coordinate. The mapped
-// coordinate is monotonic in x (each rounding keeps the order), so the pixels
-// form one run; slope only guides the search.
-template <typename Mapped>
-static void RunInside(Mapped mapped, bool rising, double slope, double limit, int firstX, int lastX, int* start,
-                      int* end) {
-    double atFirst = mapped(firstX);
-    auto guess = [&](double value) { return firstX + (value - atFirst) / slope; };
-    if (rising) {
-        *start = FirstWhere([&](int x) { return mapped(x) >= 0; }, guess(0), firstX, lastX);
-        *end = FirstWhere([&](int x) { return mapped(x) >= limit; }, guess(limit), firstX, lastX);
-    } else {
-        *start = FirstWhere([&](int x) { return mapped(x) < limit; }, guess(limit), firstX, lastX);
-        *end = FirstWhere([&](int x) { return mapped(x) < 0; }, guess(0), firstX, lastX);
+// The image pixel under the centre of the row's screen pixel offsetX from the
+// blit's x; false outside the image. These roundings define which pixel is
+// shown: the walk below only takes a short cut where it comes to the same.
+static bool MapBack(const RotatedRow& map, double offsetX, size_t* index) {
+    double localX = offsetX * map.cosine + map.rowSine, localY = map.rowCosine - offsetX * map.sine;
+    if (map.scale != 1) {
+        localX /= map.scale;
+        localY /= map.scale;
     }
+    double column = map.mirror ? map.cx - localX : map.cx + localX, row = map.cy + localY;
+    if (!((column >= 0) & (column < map.width) & (row >= 0) & (row < map.height))) return false;
+    *index = (size_t)row * map.stride + (size_t)column;
+    return true;
 }
 
 enum { FIXED_SHIFT = 32 };
 static const double FIXED_ONE = 4294967296.0;
 
-// Walks the image coordinates along a run in 32.32 fixed point from the exact
-// values at its first pixel. The exact values stray from a straight line only
-// by their roundings, and the fixed steps by theirs; together they stay under
-// `margin`, so wherever the walked value is further than that from a whole
-// number its whole part is the exact one. Nearer, the pixel is mapped exactly.
+// The image column and row along a screen row in 32.32 fixed point, from the
+// exact values at its first pixel. The exact values stray from a straight line
+// only by their roundings, and the fixed steps by theirs; together by less than
+// `margin`, so where the walked value is further than that from a whole number
+// its whole part is the exact one. Nearer, the pixel is mapped back exactly.
 struct FixedWalk {
-    int64_t column, row, columnStep, rowStep;
+    int64_t columnStep, rowStep;
     uint32_t margin;
     bool usable;
 };
 
-static FixedWalk StartWalk(const RotatedRow& map, double offsetX, double columnSlope, double rowSlope, int length) {
+// The walk for every row of a blit whose screen offsets from (x, y) stay within
+// reachX and reachY, rows of length pixels.
+static FixedWalk PlanWalk(const RotatedRow& map, double reachX, double reachY, double columnSlope, double rowSlope,
+                          int length) {
     FixedWalk walk = {};
     const double unit = 0x1p-53; // relative rounding error of one double operation
-    double column = MappedColumn(map, offsetX), row = MappedRow(map, offsetX);
-    double reach = fabs(offsetX) + length;
-    double scaled = (reach + fabs(map.rowSine) + fabs(map.rowCosine)) / fabs(map.scale);
-    double straying = 8 * unit * (scaled + map.width + map.height + fabs(map.cx) + fabs(map.cy));
+    double scaled = (reachX + reachY) * (fabs(map.cosine) + fabs(map.sine)) / fabs(map.scale);
+    double straying = 8 * unit * (scaled + fabs(map.cx) + fabs(map.cy));
     double stepError = 1 / FIXED_ONE + 2 * unit * (fabs(columnSlope) + fabs(rowSlope));
-    double margin = 2 * straying + 1 / FIXED_ONE + length * stepError;
-    if (!(margin < 0x1p-12) || !(fabs(columnSlope) < 0x1p20) || !(fabs(rowSlope) < 0x1p20)) return walk;
-    walk.column = (int64_t)llround(column * FIXED_ONE);
-    walk.row = (int64_t)llround(row * FIXED_ONE);
-    walk.columnStep = (int64_t)llround(columnSlope * FIXED_ONE);
-    walk.rowStep = (int64_t)llround(rowSlope * FIXED_ONE);
+    double margin = 2 * straying + 4 / FIXED_ONE + length * stepError;
+    // Mapped values within 2^30 of the image keep the walk inside 32 whole bits.
+    double farthest = scaled + fabs(map.cx) + fabs(map.cy);
+    if (!(margin < 0x1p-12) || !(fabs(columnSlope) < 0x1p20) || !(fabs(rowSlope) < 0x1p20) || !(farthest < 0x1p30))
+        return walk;
+    walk.columnStep = (int64_t)(columnSlope * FIXED_ONE);
+    walk.rowStep = (int64_t)(rowSlope * FIXED_ONE);
     walk.margin = (uint32_t)(margin * FIXED_ONE) + 2;
     walk.usable = true;
     return walk;
@@ -462,9 +436,9 @@ static FixedWalk StartWalk(const RotatedRow& map, double offsetX, double columnS
 
 static bool NearWhole(int64_t value, uint32_t margin) { return (uint32_t)((uint64_t)value + margin) < 2 * margin; }
 
-// Each screen pixel shows the image pixel its centre maps back to; in each row
-// of the turned image's bounding box, clipped to the screen, those inside the
-// image form one run.
+// Each screen pixel shows the image pixel its centre maps back to. Along a row
+// the mapped column and row are monotonic in x, however each step rounds, so
+// the pixels that map inside the image form one run.
 void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
                     int mirror) {
     const ImageView* view = FindImage(image);
@@ -496,37 +470,50 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
     int firstX, lastX, firstY, lastY;
     CentreRange(minX, maxX, SCREEN_WIDTH, &firstX, &lastX);
     CentreRange(minY, maxY, SCREEN_HEIGHT, &firstY, &lastY);
+    if (firstX >= lastX) return;
     RotatedRow map = {(double)cx, (double)cy, cosine, sine, scale, (double)view->width, (double)view->height,
                       mirror != 0, 0, 0, (size_t)view->block->width};
-    const uint32_t* origin = ImageOrigin(*view);
-    // How far the mapped column and row move for one screen pixel to the right;
-    // the directions from the signs, since a slope can round to zero.
+    // How far the mapped column and row move for one screen pixel to the right.
     double columnSlope = (mirror ? -cosine : cosine) / scale, rowSlope = -sine / scale;
-    bool columnRising = ((cosine > 0) != (mirror != 0)) != (scale < 0), rowRising = (sine < 0) != (scale < 0);
+    double reachX = std::max(fabs(firstX + 0.5 - x), fabs(lastX - 0.5 - x));
+    double reachY = std::max(fabs(firstY + 0.5 - y), fabs(lastY - 0.5 - y));
+    FixedWalk walk = PlanWalk(map, reachX, reachY, columnSlope, rowSlope, lastX - firstX);
+    const uint32_t* origin = ImageOrigin(*view);
+    const uint64_t width = (uint64_t)view->width, height = (uint64_t)view->height;
+    const size_t stride = map.stride;
     uint32_t run[SCREEN_WIDTH];
     for (int screenY = firstY; screenY < lastY; screenY++) {
         double offsetY = screenY + 0.5 - y;
         map.rowSine = offsetY * sine;
         map.rowCosine = offsetY * cosine;
         // Whole steps keep the offset exact: it is a half-integer under 2^33.
-        auto offsetAt = [&](int screenX) { return screenX + 0.5 - x; };
-        int columnStart, columnEnd, rowStart, rowEnd;
-        RunInside([&](int screenX) { return MappedColumn(map, offsetAt(screenX)); }, columnRising, columnSlope, map.width,
-                  firstX, lastX, &columnStart, &columnEnd);
-        RunInside([&](int screenX) { return MappedRow(map, offsetAt(screenX)); }, rowRising, rowSlope, map.height, firstX,
-                  lastX, &rowStart, &rowEnd);
-        int runStart = std::max(columnStart, rowStart), runEnd = std::min(columnEnd, rowEnd);
-        if (runStart >= runEnd) continue;
-        int runLength = runEnd - runStart;
-        FixedWalk walk = StartWalk(map, offsetAt(runStart), columnSlope, rowSlope, runLength);
-        for (int i = 0; i < runLength; i++) {
-            if (!walk.usable || NearWhole(walk.column, walk.margin) || NearWhole(walk.row, walk.margin))
-                run[i] = origin[MappedIndex(map, offsetAt(runStart + i))];
-            else
-                run[i] = origin[(size_t)(walk.row >> FIXED_SHIFT) * map.stride + (size_t)(walk.column >> FIXED_SHIFT)];
-            walk.column += walk.columnStep;
-            walk.row += walk.rowStep;
+        double offsetX = firstX + 0.5 - x;
+        int64_t column = 0, row = 0;
+        if (walk.usable) {
+            double localX = offsetX * cosine + map.rowSine, localY = map.rowCosine - offsetX * sine;
+            column = (int64_t)((mirror ? cx - localX / scale : cx + localX / scale) * FIXED_ONE);
+            row = (int64_t)((cy + localY / scale) * FIXED_ONE);
         }
-        DrawImageSpan(&target[screenY * SCREEN_WIDTH + runStart], run, 1, runLength, transparent);
+        int runStart = firstX, runLength = 0;
+        for (int screenX = firstX; screenX < lastX; screenX++, offsetX++) {
+            size_t index;
+            bool inside;
+            if (walk.usable && !NearWhole(column, walk.margin) && !NearWhole(row, walk.margin)) {
+                uint64_t wholeColumn = (uint64_t)(column >> FIXED_SHIFT), wholeRow = (uint64_t)(row >> FIXED_SHIFT);
+                inside = (wholeColumn < width) & (wholeRow < height);
+                index = wholeRow * stride + wholeColumn;
+            } else {
+                inside = MapBack(map, offsetX, &index);
+            }
+            column += walk.columnStep;
+            row += walk.rowStep;
+            if (inside) {
+                if (!runLength) runStart = screenX;
+                run[runLength++] = origin[index];
+            } else if (runLength) {
+                break;
+            }
+        }
+        DrawImageSpan<1>(&target[screenY * SCREEN_WIDTH + runStart], run, runLength, transparent);
     }
 }
