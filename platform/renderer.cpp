@@ -33,7 +33,9 @@ struct ImageView {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
-// Rows are filled with wmemset, the library's widest store of a 32-bit value.
+// Rows are filled with wmemset, the library's widest store of a 32-bit value;
+// runs shorter than WIDE_FILL pixels (glyph rows, outlines) are not worth its call.
+enum { WIDE_FILL = 16 };
 static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wchar_t holds a pixel");
 
 static uint32_t backScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
@@ -124,6 +126,8 @@ static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
         uint32_t* row = &target[y * SCREEN_WIDTH];
         if (blending)
             for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
+        else if (right - left < WIDE_FILL)
+            for (int64_t x = left; x < right; x++) row[x] = penColour;
         else
             wmemset((wchar_t*)row + left, (wchar_t)penColour, (size_t)(right - left));
     }
