@@ -477,8 +477,12 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
     if (firstX >= lastX) return;
     RotatedRow map = {(double)cx, (double)cy, cosine, sine, scale, (double)view->width, (double)view->height,
                       mirror != 0, 0, 0, (size_t)view->block->width};
-    // How far the mapped column and row move for one screen pixel to the right.
+    // How far the mapped column and row move for one screen pixel to the right,
+    // and which way: never down or never up (both where it stays put).
     double columnSlope = (mirror ? -cosine : cosine) / scale, rowSlope = -sine / scale;
+    bool columnUp = ((cosine > 0) != (mirror != 0)) != (scale < 0), rowUp = (sine < 0) != (scale < 0);
+    bool columnNeverDown = cosine == 0 || columnUp, columnNeverUp = cosine == 0 || !columnUp;
+    bool rowNeverDown = sine == 0 || rowUp, rowNeverUp = sine == 0 || !rowUp;
     double reachX = std::max(fabs(firstX + 0.5 - x), fabs(lastX - 0.5 - x));
     double reachY = std::max(fabs(firstY + 0.5 - y), fabs(lastY - 0.5 - y));
     FixedWalk walk = PlanWalk(map, reachX, reachY, columnSlope, rowSlope, lastX - firstX);
@@ -493,13 +497,42 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
         // Whole steps keep the offset exact: it is a half-integer under 2^33.
         double offsetX = firstX + 0.5 - x;
         int64_t column = 0, row = 0;
+        int screenX = firstX;
         if (walk.usable) {
             double localX = offsetX * cosine + map.rowSine, localY = map.rowCosine - offsetX * sine;
-            column = (int64_t)((mirror ? cx - localX / scale : cx + localX / scale) * FIXED_ONE);
-            row = (int64_t)((cy + localY / scale) * FIXED_ONE);
+            if (scale != 1) {
+                localX /= scale;
+                localY /= scale;
+            }
+            column = (int64_t)((mirror ? cx - localX : cx + localX) * FIXED_ONE);
+            row = (int64_t)((cy + localY) * FIXED_ONE);
+            // Where the walk's line enters the image, less a pixel; the pixels
+            // before it are skipped when the one just before is outside on a side
+            // the row only leaves going right.
+            double enter = 0;
+            auto entering = [&](int64_t value, int64_t step, uint64_t limit) {
+                if (step > 0) enter = std::max(enter, (double)-value / (double)step);
+                if (step < 0) enter = std::max(enter, ((double)limit * FIXED_ONE - (double)value) / (double)step);
+            };
+            entering(column, walk.columnStep, width);
+            entering(row, walk.rowStep, height);
+            int skip = (int)std::min(enter - 1, (double)(lastX - firstX));
+            if (skip > 0) {
+                int64_t columnBefore = column + (skip - 1) * walk.columnStep, rowBefore = row + (skip - 1) * walk.rowStep;
+                int64_t wholeColumn = columnBefore >> FIXED_SHIFT, wholeRow = rowBefore >> FIXED_SHIFT;
+                bool sure = !NearWhole(columnBefore, walk.margin) && !NearWhole(rowBefore, walk.margin);
+                bool outsideForGood = (columnNeverDown && wholeColumn < 0) || (columnNeverUp && wholeColumn >= (int64_t)width) ||
+                                      (rowNeverDown && wholeRow < 0) || (rowNeverUp && wholeRow >= (int64_t)height);
+                if (sure && outsideForGood) {
+                    screenX += skip;
+                    offsetX += skip;
+                    column += skip * walk.columnStep;
+                    row += skip * walk.rowStep;
+                }
+            }
         }
-        int runStart = firstX, runLength = 0;
-        for (int screenX = firstX; screenX < lastX; screenX++, offsetX++) {
+        int runStart = screenX, runLength = 0;
+        for (; screenX < lastX; screenX++, offsetX++) {
             size_t index;
             bool inside;
             if (walk.usable && !NearWhole(column, walk.margin) && !NearWhole(row, walk.margin)) {
