@@ -325,10 +325,11 @@ static const uint32_t* ImageOrigin(const ImageView& view) {
     return &view.block->pixels[(size_t)view.top * view.block->width + view.left];
 }
 
-// count image pixels source[0], source[step], ... onto destination[0 .. count-1],
-// step 1 or -1; where keyed, the colour key's pixels are left out.
+// count image pixels source[0], source[step], ... onto destination[0 .. count-1];
+// where keyed, the colour key's pixels are left out.
 template <int step>
-__attribute__((target_clones("avx2", "default"))) static void DrawImageSpan(uint32_t* destination, const uint32_t* source, int64_t count, bool keyed) {
+__attribute__((always_inline)) static inline void DrawImageSpanStepped(uint32_t* destination, const uint32_t* source,
+                                                                       int64_t count, bool keyed) {
     if (blending) {
         for (int64_t i = 0; i < count; i++) {
             uint32_t pixel = source[i * step];
@@ -344,6 +345,16 @@ __attribute__((target_clones("avx2", "default"))) static void DrawImageSpan(uint
     }
 }
 
+// The same, source[0], source[-1], ... when reversed; in the widest vectors the processor has.
+__attribute__((target_clones("avx2", "default"))) static void DrawImageSpan(uint32_t* destination,
+                                                                           const uint32_t* source, int64_t count,
+                                                                           bool reversed, bool keyed) {
+    if (reversed)
+        DrawImageSpanStepped<-1>(destination, source, count, keyed);
+    else
+        DrawImageSpanStepped<1>(destination, source, count, keyed);
+}
+
 // The image unturned and unscaled with its top-left at (left, top), clipped to the screen.
 static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool mirror, bool keyed) {
     int64_t firstColumn = std::max<int64_t>(0, -left);
@@ -356,9 +367,9 @@ static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool m
         const uint32_t* source = origin + (size_t)row * view.block->width;
         uint32_t* destination = &target[(top + row) * SCREEN_WIDTH + left + firstColumn];
         if (mirror)
-            DrawImageSpan<-1>(destination, source + view.width - 1 - firstColumn, lastColumn - firstColumn, keyed);
+            DrawImageSpan(destination, source + view.width - 1 - firstColumn, lastColumn - firstColumn, true, keyed);
         else
-            DrawImageSpan<1>(destination, source + firstColumn, lastColumn - firstColumn, keyed);
+            DrawImageSpan(destination, source + firstColumn, lastColumn - firstColumn, false, keyed);
     }
 }
 
@@ -551,6 +562,6 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
                 break;
             }
         }
-        DrawImageSpan<1>(&target[screenY * SCREEN_WIDTH + runStart], run, runLength, transparent);
+        DrawImageSpan(&target[screenY * SCREEN_WIDTH + runStart], run, runLength, false, transparent);
     }
 }
