@@ -124,6 +124,15 @@ static void CutLargeSprites(void) {
     }
 }
 
+struct Spread {
+    double median, low, high;
+};
+
+static Spread SpreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
 static int (*CurrentScreen)(void);
 static void RunMenu(void) { MainMenu(); }
 static void RunScreen(void) {
@@ -170,26 +179,21 @@ int main(int argc, char** argv) {
     SysShutdown();
 
     // Each figure: the median round and the range of all rounds; ratios per round.
-    auto summary = [&](const std::vector<double>& values) {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        struct { double median, low, high; } s = {sorted[sorted.size() / 2], sorted.front(), sorted.back()};
-        return s;
-    };
     auto ratios = [&](Phase phase, Phase base) {
-        std::vector<double> r;
-        for (int round = 0; round < rounds; round++) r.push_back(us[phase][round] / us[base][round]);
-        return summary(r);
+        std::vector<double> perRound;
+        for (int round = 0; round < rounds; round++) perRound.push_back(us[phase][round] / us[base][round]);
+        return SpreadOf(perRound);
     };
     printf("  %s, %d rounds: median (range)\n", largeSprites ? "every sprite cut 128x128" : "the sample suit", rounds);
     printf("  %-24s %22s %22s %22s\n", "pass", "CPU us", "x memset", "x clear and present");
     for (int phase = PHASE_MEMSET; phase < PHASE_COUNT; phase++) {
-        auto time = summary(us[phase]);
-        auto floor = ratios((Phase)phase, PHASE_MEMSET), clear = ratios((Phase)phase, PHASE_CLEAR);
-        printf("  %-24s %7.1f (%5.1f-%6.1f) %6.1fx (%5.1f-%5.1f) %6.1fx (%5.1f-%5.1f)\n", PhaseNames[phase], time.median,
-               time.low, time.high, floor.median, floor.low, floor.high, clear.median, clear.low, clear.high);
+        Spread time = SpreadOf(us[phase]);
+        Spread floor = ratios((Phase)phase, PHASE_MEMSET), clear = ratios((Phase)phase, PHASE_CLEAR);
+        printf("  %-24s %7.1f (%5.1f-%6.1f) %6.1fx (%5.1f-%5.1f) %6.1fx (%5.1f-%5.1f)\n", PhaseNames[phase],
+               time.median, time.low, time.high, floor.median, floor.low, floor.high, clear.median, clear.low,
+               clear.high);
     }
-    auto bones = ratios(PHASE_BONES, PHASE_MEMSET);
+    Spread bones = ratios(PHASE_BONES, PHASE_MEMSET);
     int target = largeSprites ? BONES_TARGET_RATIO_128 : BONES_TARGET_RATIO;
     printf("  bones pass %.1fx (%.1f-%.1f) a memset of the frame; target at most %dx: %s\n", bones.median, bones.low,
            bones.high, target, bones.median <= target ? "met" : "NOT MET");

@@ -449,6 +449,7 @@ static FixedWalk PlanWalk(const RotatedRow& map, double reachX, double reachY, d
     return walk;
 }
 
+// Whether a 32.32 value lies within margin of a whole number.
 static bool NearWhole(int64_t value, uint32_t margin) { return (uint32_t)((uint64_t)value + margin) < 2 * margin; }
 
 // Each screen pixel shows the image pixel its centre maps back to. Along a row
@@ -517,9 +518,9 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
             }
             column = (int64_t)((mirror ? cx - localX : cx + localX) * FIXED_ONE);
             row = (int64_t)((cy + localY) * FIXED_ONE);
-            // Where the walk's line enters the image, less a pixel; the pixels
-            // before it are skipped when the one just before is outside on a side
-            // the row only leaves going right.
+            // Where the walk's line enters the image, less a pixel. The pixels
+            // before it are skipped when the last of them is surely outside on a
+            // side the mapping only moves away from going left.
             double enter = 0;
             auto entering = [&](int64_t value, int64_t step, uint64_t limit) {
                 if (step > 0) enter = std::max(enter, (double)-value / (double)step);
@@ -529,10 +530,12 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
             entering(row, walk.rowStep, height);
             int skip = (int)std::min(enter - 1, (double)(lastX - firstX));
             if (skip > 0) {
-                int64_t columnBefore = column + (skip - 1) * walk.columnStep, rowBefore = row + (skip - 1) * walk.rowStep;
+                int64_t columnBefore = column + (skip - 1) * walk.columnStep;
+                int64_t rowBefore = row + (skip - 1) * walk.rowStep;
                 int64_t wholeColumn = columnBefore >> FIXED_SHIFT, wholeRow = rowBefore >> FIXED_SHIFT;
                 bool sure = !NearWhole(columnBefore, walk.margin) && !NearWhole(rowBefore, walk.margin);
-                bool outsideForGood = (columnNeverDown && wholeColumn < 0) || (columnNeverUp && wholeColumn >= (int64_t)width) ||
+                bool outsideForGood = (columnNeverDown && wholeColumn < 0) ||
+                                      (columnNeverUp && wholeColumn >= (int64_t)width) ||
                                       (rowNeverDown && wholeRow < 0) || (rowNeverUp && wholeRow >= (int64_t)height);
                 if (sure && outsideForGood) {
                     screenX += skip;
