@@ -1,11 +1,13 @@
-// Pass cost, headless: the editor runs on the replay backend through a script
-// that visits the menu, weapons, sprites (stage 1) and bones screens; every
-// present is timed in process CPU time. Between the screens it runs passes that
-// only clear the screen and present it, so both are measured side by side.
-// Linked with -Wl,--wrap= for the mangled names of GfxPresent, MeasureFlipRate,
-// WeaponScreen, SpriteScreen and BoneScreen. Usage: pass_cost [ROUNDS]
+// Pass cost, headless: the editor starts on the replay backend and runs its menu
+// and the weapons, sprites (stage 1) and bones screens through a script, round
+// after round. Each round also times a memset of the 320x240 XRGB8888 frame (the
+// floor) and passes that only clear the screen and present it, so all are
+// measured side by side. A pass's cost is the CPU time of a stay on a screen over
+// the presents it made. With --sprites-128 every sprite is cut 128x128.
+// Usage: pass_cost [--sprites-128] [ROUNDS]
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include <algorithm>
@@ -14,39 +16,41 @@
 
 #include "editor.h"
 #include "platform.h"
+#include "renderer.h"
 #include "replay.h"
 
-enum Phase { PHASE_START_UP, PHASE_CLEAR, PHASE_MENU, PHASE_WEAPONS, PHASE_SPRITES, PHASE_BONES, PHASE_COUNT };
+enum Phase { PHASE_MEMSET, PHASE_CLEAR, PHASE_MENU, PHASE_WEAPONS, PHASE_SPRITES, PHASE_BONES, PHASE_COUNT };
 static const char* const PhaseNames[PHASE_COUNT] = {
-    "start-up", "clear and present only", "main menu", "weapons", "sprites (stage 1)", "bones",
+    "memset of the frame", "clear and present only", "main menu", "weapons", "sprites (stage 1)", "bones",
 };
 
 enum {
-    DEFAULT_ROUNDS = 3,
-    CLEAR_PASSES = 400,    // 1 virtual ms each with --no-vblank
+    DEFAULT_ROUNDS = 5,
+    MEMSETS = 4000,
+    CLEAR_PASSES = 400,    // 1 virtual ms each with the vertical blank off
     SCREEN_STAY_MS = 6000, // about 370 passes at the 16 ms pacing
-    MENU_STAY_MS = 3000,
+    MENU_STAY_MS = 3000,   // room for the clear passes before the menu's own
     CLICK_MS = 30,
-    SETTLE_MS = 600, // room for the clear passes before a screen
+    SETTLE_MS = 600,
     FIRST_EVENT_MS = 1100,
-    BONES_TARGET_RATIO = 20,
+    BONES_TARGET_RATIO = 8,
+    BONES_TARGET_RATIO_128 = 60,
+    LARGE_SPRITE_SIZE = 128,
 };
 
-static Phase CurrentPhase = PHASE_START_UP;
-static long long LastPresentNs = -1; // -1: the next present starts a new interval
-static std::vector<long long> PassNs[PHASE_COUNT];
+struct Visit {
+    Phase phase;
+    int (*screen)(void);
+    int menuRowY;
+    int stayX, stayY; // weapons: on the first mount's row, which shows its help and the walking suit
+};
+static const Visit Visits[] = {
+    {PHASE_WEAPONS, WeaponScreen, 55, 150, 35},
+    {PHASE_SPRITES, SpriteScreen, 65, 100, 120},
+    {PHASE_BONES, BoneScreen, 85, 200, 120},
+};
 
-// The linker's names for the wrapped routines and the originals behind them.
-void RealGfxPresent(void) __asm__("__real__Z10GfxPresentv");
-void RealMeasureFlipRate(void) __asm__("__real__Z15MeasureFlipRatev");
-int RealWeaponScreen(void) __asm__("__real__Z12WeaponScreenv");
-int RealSpriteScreen(void) __asm__("__real__Z12SpriteScreenv");
-int RealBoneScreen(void) __asm__("__real__Z10BoneScreenv");
-void TimedGfxPresent(void) __asm__("__wrap__Z10GfxPresentv");
-void MarkStartUpDone(void) __asm__("__wrap__Z15MeasureFlipRatev");
-int TimedWeaponScreen(void) __asm__("__wrap__Z12WeaponScreenv");
-int TimedSpriteScreen(void) __asm__("__wrap__Z12SpriteScreenv");
-int TimedBoneScreen(void) __asm__("__wrap__Z10BoneScreenv");
+static uint32_t Frame[SCREEN_WIDTH * SCREEN_HEIGHT];
 
 static long long CpuNs(void) {
     timespec now;
@@ -54,50 +58,32 @@ static long long CpuNs(void) {
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-static void EnterPhase(Phase phase) {
-    CurrentPhase = phase;
-    LastPresentNs = -1;
+// Microseconds of CPU a pass took while routine ran; presents are counted by the
+// visible screen's version, which grows once a present.
+static double TimePasses(void (*routine)(void)) {
+    uint64_t versionBefore = RendererVisibleVersion();
+    long long before = CpuNs();
+    routine();
+    long long spent = CpuNs() - before;
+    uint64_t passes = RendererVisibleVersion() - versionBefore;
+    return passes ? spent / 1000.0 / (double)passes : 0;
 }
 
-void TimedGfxPresent(void) {
-    RealGfxPresent();
-    long long now = CpuNs();
-    if (LastPresentNs >= 0) PassNs[CurrentPhase].push_back(now - LastPresentNs);
-    LastPresentNs = now;
+static double TimeMemset(void) {
+    long long before = CpuNs();
+    for (int i = 0; i < MEMSETS; i++) {
+        memset(Frame, i & 1, sizeof Frame);
+        __asm__ volatile("" : : "r"(Frame) : "memory"); // keeps every store
+    }
+    return (CpuNs() - before) / 1000.0 / MEMSETS;
 }
 
-static void RunClearPasses(void) {
-    Phase before = CurrentPhase;
-    EnterPhase(PHASE_CLEAR);
+static void ClearPasses(void) {
     for (int pass = 0; pass < CLEAR_PASSES; pass++) {
         GfxClearTarget();
         GfxPresent();
     }
-    EnterPhase(before);
 }
-
-void MarkStartUpDone(void) {
-    RealMeasureFlipRate();
-    EnterPhase(PHASE_MENU);
-}
-
-static int RunScreen(Phase phase, int (*screen)(void)) {
-    RunClearPasses();
-    EnterPhase(phase);
-    int result = screen();
-    EnterPhase(PHASE_MENU);
-    return result;
-}
-
-int TimedWeaponScreen(void) { return RunScreen(PHASE_WEAPONS, RealWeaponScreen); }
-int TimedSpriteScreen(void) { return RunScreen(PHASE_SPRITES, RealSpriteScreen); }
-int TimedBoneScreen(void) { return RunScreen(PHASE_BONES, RealBoneScreen); }
-
-struct Visit {
-    int menuRowY;
-    int stayX, stayY; // weapons: on the first mount's row, which shows its help and the walking suit
-};
-static const Visit Visits[] = {{55, 150, 35}, {65, 100, 120}, {85, 200, 120}};
 
 static void AddEvent(std::string& script, long long ms, const std::string& event) {
     script += std::to_string(ms) + " " + event + "\n";
@@ -124,26 +110,39 @@ static std::string BuildScript(int rounds) {
             AddEvent(script, ms, "move 200 200");
         }
     }
-    ms += MENU_STAY_MS;
-    AddEvent(script, ms, "keydown 1");
     return script;
 }
 
-static double MedianUs(std::vector<long long> samples) {
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2] / 1000.0;
+// Every sprite cut 128x128 from the texture, each whole inside the texture's 256x256.
+static void CutLargeSprites(void) {
+    for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) {
+        int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
+        rect[RECT_X] = std::clamp<int32_t>(rect[RECT_X], 0, LARGE_SPRITE_SIZE);
+        rect[RECT_Y] = std::clamp<int32_t>(rect[RECT_Y], 0, LARGE_SPRITE_SIZE);
+        rect[RECT_WIDTH] = LARGE_SPRITE_SIZE;
+        rect[RECT_HEIGHT] = LARGE_SPRITE_SIZE;
+    }
 }
 
-static double MeanUs(const std::vector<long long>& samples) {
-    if (samples.empty()) return 0;
-    long long sum = 0;
-    for (long long sample : samples) sum += sample;
-    return sum / 1000.0 / (double)samples.size();
+struct Spread {
+    double median, low, high;
+};
+
+static Spread SpreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+static int (*CurrentScreen)(void);
+static void RunMenu(void) { MainMenu(); }
+static void RunScreen(void) {
+    while (CurrentScreen() != -1) {
+    }
 }
 
 int main(int argc, char** argv) {
-    int rounds = argc > 1 ? atoi(argv[1]) : DEFAULT_ROUNDS;
+    bool largeSprites = argc > 1 && strcmp(argv[1], "--sprites-128") == 0;
+    int rounds = argc > 1 + largeSprites ? atoi(argv[1 + largeSprites]) : DEFAULT_ROUNDS;
     if (rounds < 1) rounds = DEFAULT_ROUNDS;
     std::string error;
     if (!ReplayLoadScript(BuildScript(rounds), &error)) {
@@ -151,21 +150,52 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReplaySetVBlankAvailable(false);
-    char commandLine[] = "";
-    if (WinMain(nullptr, nullptr, commandLine, 0) != 0) {
+    if (StartEditor() == -1) {
         fprintf(stderr, "pass_cost: the editor did not start\n");
         return 1;
     }
-    double clearUs = MedianUs(PassNs[PHASE_CLEAR]);
-    printf("  %-24s %7s %11s %9s %7s\n", "pass", "passes", "median us", "mean us", "ratio");
-    for (int phase = PHASE_CLEAR; phase < PHASE_COUNT; phase++) {
-        double medianUs = MedianUs(PassNs[phase]);
-        printf("  %-24s %7zu %11.1f %9.1f %6.1fx\n", PhaseNames[phase], PassNs[phase].size(), medianUs,
-               MeanUs(PassNs[phase]), clearUs > 0 ? medianUs / clearUs : 0);
+    MeasureFlipRate();
+    if (ReadDefinitionFile() != 0) {
+        fprintf(stderr, "pass_cost: run it in a folder holding the sample suit\n");
+        return 1;
     }
-    double ratio = clearUs > 0 ? MedianUs(PassNs[PHASE_BONES]) / clearUs : 0;
-    bool met = ratio > 0 && ratio <= BONES_TARGET_RATIO;
-    printf("  bones pass %.1fx the clear-only pass; target at most %dx: %s\n", ratio, BONES_TARGET_RATIO,
-           met ? "met" : "NOT MET");
+    if (largeSprites) CutLargeSprites();
+    if (LoadTextureAndSprites() != 0) return 1;
+
+    // Per round: each phase's mean pass, the menu's over its three stays.
+    std::vector<double> us[PHASE_COUNT];
+    for (int round = 0; round < rounds; round++) {
+        double menuSum = 0, clearSum = 0;
+        for (const Visit& visit : Visits) {
+            clearSum += TimePasses(ClearPasses);
+            menuSum += TimePasses(RunMenu);
+            CurrentScreen = visit.screen;
+            us[visit.phase].push_back(TimePasses(RunScreen));
+        }
+        us[PHASE_MEMSET].push_back(TimeMemset());
+        us[PHASE_CLEAR].push_back(clearSum / 3);
+        us[PHASE_MENU].push_back(menuSum / 3);
+    }
+    SysShutdown();
+
+    // Each figure: the median round and the range of all rounds; ratios per round.
+    auto ratios = [&](Phase phase, Phase base) {
+        std::vector<double> perRound;
+        for (int round = 0; round < rounds; round++) perRound.push_back(us[phase][round] / us[base][round]);
+        return SpreadOf(perRound);
+    };
+    printf("  %s, %d rounds: median (range)\n", largeSprites ? "every sprite cut 128x128" : "the sample suit", rounds);
+    printf("  %-24s %22s %22s %22s\n", "pass", "CPU us", "x memset", "x clear and present");
+    for (int phase = PHASE_MEMSET; phase < PHASE_COUNT; phase++) {
+        Spread time = SpreadOf(us[phase]);
+        Spread floor = ratios((Phase)phase, PHASE_MEMSET), clear = ratios((Phase)phase, PHASE_CLEAR);
+        printf("  %-24s %7.1f (%5.1f-%6.1f) %6.1fx (%5.1f-%5.1f) %6.1fx (%5.1f-%5.1f)\n", PhaseNames[phase],
+               time.median, time.low, time.high, floor.median, floor.low, floor.high, clear.median, clear.low,
+               clear.high);
+    }
+    Spread bones = ratios(PHASE_BONES, PHASE_MEMSET);
+    int target = largeSprites ? BONES_TARGET_RATIO_128 : BONES_TARGET_RATIO;
+    printf("  bones pass %.1fx (%.1f-%.1f) a memset of the frame; target at most %dx: %s\n", bones.median, bones.low,
+           bones.high, target, bones.median <= target ? "met" : "NOT MET");
     return 0;
 }

@@ -20,9 +20,13 @@ static const char* const fontPaths[FONT_COUNT] = {
 
 enum { TEXT_BASELINE = 9, SINGLE_BYTE_ADVANCE = 6, DOUBLE_BYTE_ADVANCE = 11 };
 
+struct InkRun {
+    int column, row, length;
+};
+
 struct Glyph {
-    int left = 0, top = 0, width = 0, height = 0;
-    std::vector<unsigned char> ink; // one byte a pixel, rows top first
+    int left = 0, top = 0;
+    std::vector<InkRun> runs; // rows top first
 };
 
 static FT_Library library;
@@ -103,23 +107,27 @@ static const Glyph& FindGlyph(int kind, uint32_t code) {
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return glyph;
     glyph.left = face->glyph->bitmap_left;
     glyph.top = face->glyph->bitmap_top;
-    glyph.width = (int)bitmap.width;
-    glyph.height = (int)bitmap.rows;
-    glyph.ink.resize((size_t)glyph.width * glyph.height);
-    for (int row = 0; row < glyph.height; row++) {
+    int width = (int)bitmap.width;
+    for (int row = 0; row < (int)bitmap.rows; row++) {
         const unsigned char* bits = bitmap.buffer + (ptrdiff_t)row * bitmap.pitch;
-        for (int column = 0; column < glyph.width; column++)
-            glyph.ink[(size_t)row * glyph.width + column] = (bits[column >> 3] >> (7 - (column & 7))) & 1;
+        auto inked = [bits](int column) { return (bits[column >> 3] >> (7 - (column & 7))) & 1; };
+        for (int column = 0; column < width;) {
+            if (!inked(column)) {
+                column++;
+                continue;
+            }
+            int start = column;
+            while (column < width && inked(column)) column++;
+            glyph.runs.push_back({start, row, column - start});
+        }
     }
     return glyph;
 }
 
-static void DrawGlyph(int64_t x, int64_t y, int kind, uint32_t code, InkPlot plot) {
+static void DrawGlyph(int64_t x, int64_t y, int kind, uint32_t code, InkSpan span) {
     const Glyph& glyph = FindGlyph(kind, code);
-    for (int row = 0; row < glyph.height; row++)
-        for (int column = 0; column < glyph.width; column++)
-            if (glyph.ink[(size_t)row * glyph.width + column])
-                plot(x + glyph.left + column, y + TEXT_BASELINE - glyph.top + row);
+    for (const InkRun& run : glyph.runs)
+        span(x + glyph.left + run.column, y + TEXT_BASELINE - glyph.top + run.row, run.length);
 }
 
 static bool IsLeadByte(unsigned char byte) {
@@ -134,18 +142,18 @@ static uint32_t ShiftJisToJis(unsigned char lead, unsigned char trail) {
     return ((rowPair * 2 - 1) << 8) | (uint32_t)(trail - (trail >= 0x80 ? 0x20 : 0x1F));
 }
 
-void FontDrawText(int64_t x, int64_t y, const unsigned char* text, size_t length, InkPlot plot) {
+void FontDrawText(int64_t x, int64_t y, const unsigned char* text, size_t length, InkSpan span) {
     for (size_t i = 0; i < length;) {
         unsigned char byte = text[i];
         if (IsLeadByte(byte) && i + 1 < length) {
             uint32_t jis = ShiftJisToJis(byte, text[i + 1]);
-            if (jis) DrawGlyph(x, y, FONT_JAPANESE, jis, plot);
+            if (jis) DrawGlyph(x, y, FONT_JAPANESE, jis, span);
             x += DOUBLE_BYTE_ADVANCE;
             i += 2;
             continue;
         }
-        if (byte >= 0x20 && byte <= 0x7E) DrawGlyph(x, y, FONT_LATIN, byte, plot);
-        if (byte >= 0xA1 && byte <= 0xDF) DrawGlyph(x, y, FONT_KANA, byte, plot);
+        if (byte >= 0x20 && byte <= 0x7E) DrawGlyph(x, y, FONT_LATIN, byte, span);
+        if (byte >= 0xA1 && byte <= 0xDF) DrawGlyph(x, y, FONT_KANA, byte, span);
         x += SINGLE_BYTE_ADVANCE;
         i++;
     }

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <limits.h>
+#include <wchar.h>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -31,6 +32,11 @@ struct ImageView {
     std::shared_ptr<const PixelBlock> block;
     int left = 0, top = 0, width = 0, height = 0;
 };
+
+// Rows are filled with wmemset, the library's widest store of a 32-bit value;
+// runs shorter than WIDE_FILL pixels (glyph rows, outlines) are not worth its call.
+enum { WIDE_FILL = 16 };
+static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wchar_t holds a pixel");
 
 static uint32_t backScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
 static uint32_t visibleScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
@@ -109,10 +115,6 @@ static void WritePixel(int64_t x, int64_t y, uint32_t rgb) {
     *pixel = Drawn(rgb, *pixel);
 }
 
-static void PlotPen(int64_t x, int64_t y) {
-    if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT) WritePixel(x, y, penColour);
-}
-
 // Fills left <= x < right, top <= y < bottom in the pen colour, clipped.
 static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     left = std::max<int64_t>(left, 0);
@@ -120,18 +122,18 @@ static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     right = std::min<int64_t>(right, SCREEN_WIDTH);
     bottom = std::min<int64_t>(bottom, SCREEN_HEIGHT);
     if (left >= right || top >= bottom) return;
-    uint32_t* firstRow = &target[top * SCREEN_WIDTH + left];
-    if (!blending) {
-        std::fill(firstRow, firstRow + (right - left), penColour);
-        for (int64_t y = top + 1; y < bottom; y++)
-            memcpy(&target[y * SCREEN_WIDTH + left], firstRow, (size_t)(right - left) * sizeof *firstRow);
-        return;
-    }
     for (int64_t y = top; y < bottom; y++) {
         uint32_t* row = &target[y * SCREEN_WIDTH];
-        for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
+        if (blending)
+            for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
+        else if (right - left < WIDE_FILL)
+            for (int64_t x = left; x < right; x++) row[x] = penColour;
+        else
+            wmemset((wchar_t*)row + left, (wchar_t)penColour, (size_t)(right - left));
     }
 }
+
+static void FillPenSpan(int64_t x, int64_t y, int64_t length) { FillPen(x, y, x + length, y + 1); }
 
 // ---- state -----------------------------------------------------------------
 
@@ -260,7 +262,7 @@ void GfxPrintAt(int x, int y, int colour, const char* format, ...) {
     va_end(arguments);
     if (length <= 0) return;
     BeginPen(colour);
-    FontDrawText(x, y, (const unsigned char*)text, std::min<size_t>((size_t)length, sizeof text - 1), PlotPen);
+    FontDrawText(x, y, (const unsigned char*)text, std::min<size_t>((size_t)length, sizeof text - 1), FillPenSpan);
 }
 
 // ---- images ----------------------------------------------------------------
@@ -325,7 +327,9 @@ static const uint32_t* ImageOrigin(const ImageView& view) {
 
 // count image pixels source[0], source[step], ... onto destination[0 .. count-1];
 // where keyed, the colour key's pixels are left out.
-static void DrawImageSpan(uint32_t* destination, const uint32_t* source, ptrdiff_t step, int64_t count, bool keyed) {
+template <int step>
+__attribute__((always_inline)) static inline void DrawImageSpanStepped(uint32_t* destination, const uint32_t* source,
+                                                                       int64_t count, bool keyed) {
     if (blending) {
         for (int64_t i = 0; i < count; i++) {
             uint32_t pixel = source[i * step];
@@ -341,6 +345,16 @@ static void DrawImageSpan(uint32_t* destination, const uint32_t* source, ptrdiff
     }
 }
 
+// The same, source[0], source[-1], ... when reversed; in the widest vectors the processor has.
+__attribute__((target_clones("avx2", "default"))) static void DrawImageSpan(uint32_t* destination,
+                                                                           const uint32_t* source, int64_t count,
+                                                                           bool reversed, bool keyed) {
+    if (reversed)
+        DrawImageSpanStepped<-1>(destination, source, count, keyed);
+    else
+        DrawImageSpanStepped<1>(destination, source, count, keyed);
+}
+
 // The image unturned and unscaled with its top-left at (left, top), clipped to the screen.
 static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool mirror, bool keyed) {
     int64_t firstColumn = std::max<int64_t>(0, -left);
@@ -353,9 +367,9 @@ static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool m
         const uint32_t* source = origin + (size_t)row * view.block->width;
         uint32_t* destination = &target[(top + row) * SCREEN_WIDTH + left + firstColumn];
         if (mirror)
-            DrawImageSpan(destination, source + view.width - 1 - firstColumn, -1, lastColumn - firstColumn, keyed);
+            DrawImageSpan(destination, source + view.width - 1 - firstColumn, lastColumn - firstColumn, true, keyed);
         else
-            DrawImageSpan(destination, source + firstColumn, 1, lastColumn - firstColumn, keyed);
+            DrawImageSpan(destination, source + firstColumn, lastColumn - firstColumn, false, keyed);
     }
 }
 
@@ -385,7 +399,9 @@ struct RotatedRow {
     size_t stride;             // of the image's pixel block
 };
 
-// The image pixel under the centre of the row's screen pixel offsetX from the blit's x; false outside the image.
+// The image pixel under the centre of the row's screen pixel offsetX from the
+// blit's x; false outside the image. These roundings define which pixel is
+// shown: the walk below only takes a short cut where it comes to the same.
 static bool MapBack(const RotatedRow& map, double offsetX, size_t* index) {
     double localX = offsetX * map.cosine + map.rowSine, localY = map.rowCosine - offsetX * map.sine;
     if (map.scale != 1) {
@@ -397,6 +413,44 @@ static bool MapBack(const RotatedRow& map, double offsetX, size_t* index) {
     *index = (size_t)row * map.stride + (size_t)column;
     return true;
 }
+
+enum { FIXED_SHIFT = 32 };
+static const double FIXED_ONE = 4294967296.0;
+
+// The image column and row along a screen row in 32.32 fixed point, from the
+// exact values at its first pixel. The exact values stray from a straight line
+// only by their roundings, and the fixed steps by theirs; together by less than
+// `margin`, so where the walked value is further than that from a whole number
+// its whole part is the exact one. Nearer, the pixel is mapped back exactly.
+struct FixedWalk {
+    int64_t columnStep, rowStep;
+    uint32_t margin;
+    bool usable;
+};
+
+// The walk for every row of a blit whose screen offsets from (x, y) stay within
+// reachX and reachY, rows of length pixels.
+static FixedWalk PlanWalk(const RotatedRow& map, double reachX, double reachY, double columnSlope, double rowSlope,
+                          int length) {
+    FixedWalk walk = {};
+    const double unit = 0x1p-53; // relative rounding error of one double operation
+    double scaled = (reachX + reachY) * (fabs(map.cosine) + fabs(map.sine)) / fabs(map.scale);
+    double straying = 8 * unit * (scaled + fabs(map.cx) + fabs(map.cy));
+    double stepError = 1 / FIXED_ONE + 2 * unit * (fabs(columnSlope) + fabs(rowSlope));
+    double margin = 2 * straying + 4 / FIXED_ONE + length * stepError;
+    // Mapped values within 2^30 of the image keep the walk inside 32 whole bits.
+    double farthest = scaled + fabs(map.cx) + fabs(map.cy);
+    if (!(margin < 0x1p-12) || !(fabs(columnSlope) < 0x1p20) || !(fabs(rowSlope) < 0x1p20) || !(farthest < 0x1p30))
+        return walk;
+    walk.columnStep = (int64_t)(columnSlope * FIXED_ONE);
+    walk.rowStep = (int64_t)(rowSlope * FIXED_ONE);
+    walk.margin = (uint32_t)(margin * FIXED_ONE) + 2;
+    walk.usable = true;
+    return walk;
+}
+
+// Whether a 32.32 value lies within margin of a whole number.
+static bool NearWhole(int64_t value, uint32_t margin) { return (uint32_t)((uint64_t)value + margin) < 2 * margin; }
 
 // Each screen pixel shows the image pixel its centre maps back to. Along a row
 // the mapped column and row are monotonic in x, however each step rounds, so
@@ -432,9 +486,21 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
     int firstX, lastX, firstY, lastY;
     CentreRange(minX, maxX, SCREEN_WIDTH, &firstX, &lastX);
     CentreRange(minY, maxY, SCREEN_HEIGHT, &firstY, &lastY);
+    if (firstX >= lastX) return;
     RotatedRow map = {(double)cx, (double)cy, cosine, sine, scale, (double)view->width, (double)view->height,
                       mirror != 0, 0, 0, (size_t)view->block->width};
+    // How far the mapped column and row move for one screen pixel to the right,
+    // and which way: never down or never up (both where it stays put).
+    double columnSlope = (mirror ? -cosine : cosine) / scale, rowSlope = -sine / scale;
+    bool columnUp = ((cosine > 0) != (mirror != 0)) != (scale < 0), rowUp = (sine < 0) != (scale < 0);
+    bool columnNeverDown = cosine == 0 || columnUp, columnNeverUp = cosine == 0 || !columnUp;
+    bool rowNeverDown = sine == 0 || rowUp, rowNeverUp = sine == 0 || !rowUp;
+    double reachX = std::max(fabs(firstX + 0.5 - x), fabs(lastX - 0.5 - x));
+    double reachY = std::max(fabs(firstY + 0.5 - y), fabs(lastY - 0.5 - y));
+    FixedWalk walk = PlanWalk(map, reachX, reachY, columnSlope, rowSlope, lastX - firstX);
     const uint32_t* origin = ImageOrigin(*view);
+    const uint64_t width = (uint64_t)view->width, height = (uint64_t)view->height;
+    const size_t stride = map.stride;
     uint32_t run[SCREEN_WIDTH];
     for (int screenY = firstY; screenY < lastY; screenY++) {
         double offsetY = screenY + 0.5 - y;
@@ -442,11 +508,63 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
         map.rowCosine = offsetY * cosine;
         // Whole steps keep the offset exact: it is a half-integer under 2^33.
         double offsetX = firstX + 0.5 - x;
+        int64_t column = 0, row = 0;
         int screenX = firstX;
-        size_t index;
-        for (; screenX < lastX && !MapBack(map, offsetX, &index); screenX++) offsetX++;
+        if (walk.usable) {
+            double localX = offsetX * cosine + map.rowSine, localY = map.rowCosine - offsetX * sine;
+            if (scale != 1) {
+                localX /= scale;
+                localY /= scale;
+            }
+            column = (int64_t)((mirror ? cx - localX : cx + localX) * FIXED_ONE);
+            row = (int64_t)((cy + localY) * FIXED_ONE);
+            // Where the walk's line enters the image, less a pixel. The pixels
+            // before it are skipped when the last of them is surely outside on a
+            // side the mapping only moves away from going left.
+            double enter = 0;
+            auto entering = [&](int64_t value, int64_t step, uint64_t limit) {
+                if (step > 0) enter = std::max(enter, (double)-value / (double)step);
+                if (step < 0) enter = std::max(enter, ((double)limit * FIXED_ONE - (double)value) / (double)step);
+            };
+            entering(column, walk.columnStep, width);
+            entering(row, walk.rowStep, height);
+            int skip = (int)std::min(enter - 1, (double)(lastX - firstX));
+            if (skip > 0) {
+                int64_t columnBefore = column + (skip - 1) * walk.columnStep;
+                int64_t rowBefore = row + (skip - 1) * walk.rowStep;
+                int64_t wholeColumn = columnBefore >> FIXED_SHIFT, wholeRow = rowBefore >> FIXED_SHIFT;
+                bool sure = !NearWhole(columnBefore, walk.margin) && !NearWhole(rowBefore, walk.margin);
+                bool outsideForGood = (columnNeverDown && wholeColumn < 0) ||
+                                      (columnNeverUp && wholeColumn >= (int64_t)width) ||
+                                      (rowNeverDown && wholeRow < 0) || (rowNeverUp && wholeRow >= (int64_t)height);
+                if (sure && outsideForGood) {
+                    screenX += skip;
+                    offsetX += skip;
+                    column += skip * walk.columnStep;
+                    row += skip * walk.rowStep;
+                }
+            }
+        }
         int runStart = screenX, runLength = 0;
-        for (; screenX < lastX && MapBack(map, offsetX, &index); screenX++, offsetX++) run[runLength++] = origin[index];
-        DrawImageSpan(&target[screenY * SCREEN_WIDTH + runStart], run, 1, runLength, transparent);
+        for (; screenX < lastX; screenX++, offsetX++) {
+            size_t index;
+            bool inside;
+            if (walk.usable && !NearWhole(column, walk.margin) && !NearWhole(row, walk.margin)) {
+                uint64_t wholeColumn = (uint64_t)(column >> FIXED_SHIFT), wholeRow = (uint64_t)(row >> FIXED_SHIFT);
+                inside = (wholeColumn < width) & (wholeRow < height);
+                index = wholeRow * stride + wholeColumn;
+            } else {
+                inside = MapBack(map, offsetX, &index);
+            }
+            column += walk.columnStep;
+            row += walk.rowStep;
+            if (inside) {
+                if (!runLength) runStart = screenX;
+                run[runLength++] = origin[index];
+            } else if (runLength) {
+                break;
+            }
+        }
+        DrawImageSpan(&target[screenY * SCREEN_WIDTH + runStart], run, runLength, false, transparent);
     }
 }
