@@ -59,6 +59,8 @@ enum {
     NAME_LINE_LAST = 2,
     MEMORY_LOADS = 100,
     MEMORY_FREE_ALL_EVERY = 10,
+    // The sample texture is 256x256: a LOAD holds the old one, the new one and its decoding at most.
+    MEMORY_LOAD_SLACK_KB = 4 * 256 * 256 * 4 / 1024,
 };
 
 static const int EditingBytes[3] = {BYTE_BACKSPACE, BYTE_ENTER, BYTE_ESCAPE};
@@ -480,7 +482,7 @@ static std::string LoadsScript(int loads, int freeAllEvery) {
     return monkey.script;
 }
 
-TEST(TexturesOfRepeatedLoadsStayUntilTheNextFreeAll) {
+TEST(RepeatedLoadsHoldOneTextureAtATime) {
     std::string dir = MakeTestDir("monkey-loads");
     CopySample(dir);
     long none = PeakKilobytes(dir, LoadsScript(0, 0));
@@ -491,6 +493,7 @@ TEST(TexturesOfRepeatedLoadsStayUntilTheNextFreeAll) {
            "freed every %d LOADs\n",
            none, kept, MEMORY_LOADS, (double)(kept - none) / MEMORY_LOADS, freed, MEMORY_FREE_ALL_EVERY);
 #ifndef __SANITIZE_ADDRESS__ // the sanitizer keeps freed memory in quarantine
-    CHECK(freed < kept);
+    CHECK(kept < none + MEMORY_LOAD_SLACK_KB);
+    CHECK(freed < none + MEMORY_LOAD_SLACK_KB);
 #endif
 }
