@@ -8,7 +8,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -437,28 +436,10 @@ TEST(MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
 
 // ---- memory after many LOADs -----------------------------------------------------
 
-// The peak memory of the runner on the script, from a child that runs it and
-// reports its own children's peak.
+// The runner's peak memory on the script; -1 when the run failed.
 static long PeakKilobytes(const std::string& dir, const std::string& script) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        ReplayResult result = RunReplay(dir, script);
-        rusage usage;
-        getrusage(RUSAGE_CHILDREN, &usage);
-        long peak = result.status == 0 ? usage.ru_maxrss : -1;
-        ssize_t written = write(pipeEnds[1], &peak, sizeof peak);
-        _exit(written == (ssize_t)sizeof peak ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    long peak = -1;
-    if (read(pipeEnds[0], &peak, sizeof peak) != (ssize_t)sizeof peak) peak = -1;
-    close(pipeEnds[0]);
-    FinishReplay(child);
-    return peak;
+    ReplayResult result = RunReplay(dir, script);
+    return result.status == 0 ? result.peakKilobytes : -1;
 }
 
 // LOADs with the name entry cancelled, which reads DEFAULT.csv and loads its texture

@@ -1,0 +1,396 @@
+// Hostile texture files: each is loaded, or refused with the usual failure, and
+// the editor goes on to its menu; memory stays bounded over repeated LOADs of a
+// large texture; and what a new load and a re-cut free, in-process.
+#include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "editor.h"
+#include "platform.h"
+#include "renderer.h"
+#include "replay.h"
+#include "replay_harness.h"
+#include "screen_checks.h"
+#include "script_builder.h"
+
+enum {
+    LARGEST_SIDE = 4096,
+    SMALL_SIDE = 64,
+    MENU_X = 20,
+    EDIT_X = 100,
+    BAND_TOP = 115,
+    BAND_BOTTOM = 125,
+    KEY_SPACE = 57,
+    COLOUR_TOLERANCE = 8,
+    MANY_SCANS = 1000,
+    SCAN_LIMIT = 100,
+    MEMORY_LOADS = 20,
+    // a refusal before decoding never touches the pixels an image of its size would take
+    REFUSED_PEAK_KB = 40 * 1024,
+    ONE_LOAD_PEAK_KB = 150 * 1024,
+    LOADS_GROWTH_KB = 150 * 1024,
+};
+
+static const uint32_t BLACK = 0x000000, RED = 0xFF0000, BLUE = 0x0000FF, TEXTURE_COLOUR = 0x4080C0,
+                      GREY_COLOUR = 0x808080;
+static const char TextureColourName[] = "#4080C0";
+static const unsigned char Grey = 0x80;
+
+// ---- fixtures ---------------------------------------------------------------
+
+static std::string Scratch(const std::string& name) {
+    static const std::string dir = MakeTestDir("hostile-fixtures");
+    return dir + "/" + name;
+}
+
+// An image written by ImageMagick, its bytes.
+static std::string Converted(const std::string& arguments, const std::string& name) {
+    std::string path = Scratch(name);
+    std::string command = "convert " + arguments + " " + path;
+    CHECK(system(command.c_str()) == 0);
+    return ReadFile(path);
+}
+
+static std::string Flat(const std::string& format, int width, int height, const std::string& more = "") {
+    return Converted("-size " + std::to_string(width) + "x" + std::to_string(height) + " xc:" + TextureColourName +
+                         " " + more,
+                     "flat." + format);
+}
+
+static void PutBigEndian(std::string& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back((char)(value >> shift));
+}
+
+static void PutChunk(std::string& png, const char* type, const std::string& data) {
+    PutBigEndian(png, (uint32_t)data.size());
+    std::string body = std::string(type, 4) + data;
+    png += body;
+    PutBigEndian(png, (uint32_t)crc32(0, (const Bytef*)body.data(), (uInt)body.size()));
+}
+
+// A PNG of one colour, grey (one byte a pixel) or grey as RGBA (four): megapixels in a few kilobytes.
+static std::string FlatPng(uint32_t width, uint32_t height, int bytesPerPixel) {
+    enum { GREY_TYPE = 0, RGBA_TYPE = 6, BIT_DEPTH = 8, BEST = 9 };
+    std::string header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header += {(char)BIT_DEPTH, (char)(bytesPerPixel == 1 ? GREY_TYPE : RGBA_TYPE), 0, 0, 0};
+    std::string pixel = bytesPerPixel == 1 ? std::string(1, (char)Grey) : std::string{(char)Grey, (char)Grey, (char)Grey, '\xFF'};
+    std::string row(1, '\0'); // no filter
+    for (uint32_t x = 0; x < width; x++) row += pixel;
+    std::string rows;
+    rows.reserve(row.size() * height);
+    for (uint32_t y = 0; y < height; y++) rows += row;
+    uLongf packedSize = compressBound(rows.size());
+    std::string packed(packedSize, '\0');
+    CHECK(compress2((Bytef*)packed.data(), &packedSize, (const Bytef*)rows.data(), rows.size(), BEST) == Z_OK);
+    packed.resize(packedSize);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", "");
+    return png;
+}
+
+// A progressive JPEG whose last scan is repeated until it has the given number of scans.
+static std::string ProgressiveJpeg(int side, int scans) {
+    std::string jpeg = Converted("-size " + std::to_string(side) + "x" + std::to_string(side) +
+                                     " xc:gray50 -colorspace Gray -interlace JPEG",
+                                 "progressive.jpg");
+    static const std::string StartOfScan = "\xFF\xDA", EndOfImage = "\xFF\xD9";
+    int had = 0;
+    for (size_t at = jpeg.find(StartOfScan); at != std::string::npos; at = jpeg.find(StartOfScan, at + 1)) had++;
+    size_t last = jpeg.rfind(StartOfScan), end = jpeg.rfind(EndOfImage);
+    CHECK(had > 0 && had <= scans && last < end);
+    std::string lastScan = jpeg.substr(last, end - last), repeated;
+    for (int scan = had; scan < scans; scan++) repeated += lastScan;
+    return jpeg.insert(end, repeated);
+}
+
+// A JPEG whose frame claims the size; its scan is the small image's.
+static std::string JpegDeclaring(int width, int height) {
+    std::string jpeg = Flat("jpg", SMALL_SIDE, SMALL_SIDE);
+    size_t frame = jpeg.find("\xFF\xC0");
+    CHECK(frame != std::string::npos);
+    if (frame == std::string::npos) return jpeg;
+    std::string size;
+    PutBigEndian(size, (uint32_t)height << 16 | (uint32_t)width);
+    return jpeg.replace(frame + 5, 4, size);
+}
+
+static std::string LittleEndian16(int value) { return {(char)(value & 255), (char)(value >> 8)}; }
+
+// A GIF whose screen and image claim the size, with one code of image data.
+static std::string GifDeclaring(int width, int height) {
+    std::string size = LittleEndian16(width) + LittleEndian16(height);
+    std::string gif = "GIF89a" + size + std::string("\x80\x00\x00", 3) + std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif += "," + std::string(4, '\0') + size + std::string(1, '\0');
+    gif += std::string("\x02\x02\x44\x01\x00;", 6);
+    return gif;
+}
+
+// An uncompressed 24-bit TGA header claiming the size, and a few pixels.
+static std::string TgaDeclaring(int width, int height) {
+    std::string tga = std::string("\x00\x00\x02", 3) + std::string(9, '\0') + LittleEndian16(width) +
+                      LittleEndian16(height) + std::string("\x18\x00", 2);
+    return tga + std::string(SMALL_SIDE, '\x40');
+}
+
+static std::string BmpDeclaring(int width, int height) {
+    std::string path = Scratch("small.bmp");
+    WriteBmp24(path, 4, 4, std::vector<uint32_t>(16, TEXTURE_COLOUR));
+    std::string bmp = ReadFile(path);
+    std::string size = LittleEndian16(width) + std::string(2, '\0') + LittleEndian16(height) + std::string(2, '\0');
+    return bmp.replace(18, 8, size);
+}
+
+// One filled and stroked path of curves across a 4096 square.
+static std::string Svg(int curves) {
+    std::string path = "M0 0";
+    for (int curve = 0; curve < curves; curve++) {
+        int x = curve * 7 % LARGEST_SIDE, y = curve * 13 % LARGEST_SIDE;
+        path += " C" + std::to_string(y) + " " + std::to_string(x) + " " + std::to_string(x) + " " +
+                std::to_string(LARGEST_SIDE - y) + " " + std::to_string(LARGEST_SIDE - x) + " " + std::to_string(y);
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4096\" height=\"4096\" viewBox=\"0 0 4096 4096\">"
+           "<path d=\"" + path + "Z\" fill=\"red\" stroke=\"blue\" stroke-width=\"9\"/></svg>\n";
+}
+
+// ---- scripts ----------------------------------------------------------------
+
+static std::string AnyKey(int t) {
+    std::string key = std::to_string(KEY_SPACE);
+    return At(t, "keydown " + key) + At(t + 30, "keyup " + key);
+}
+
+static std::string RightClick(int t) { return At(t, "press right") + At(t + 30, "release right"); }
+
+static bool Near(uint32_t shown, uint32_t wanted) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int difference = (int)(shown >> shift & 255) - (int)(wanted >> shift & 255);
+        if (abs(difference) > COLOUR_TOLERANCE) return false;
+    }
+    return true;
+}
+
+static bool ShowsFailureBand(const Shot& shot) { return AnyPixel(shot, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED); }
+
+static bool CleanRun(const ReplayResult& run) {
+    return run.status == 0 && run.errorText.find("runtime error") == std::string::npos &&
+           run.errorText.find("Sanitizer") == std::string::npos;
+}
+
+// ---- start-up with a hostile DEFAULT.bmp ----------------------------------------
+
+struct HostileCase {
+    const char* name;
+    std::string bytes;
+    bool loads;
+    uint32_t colour; // of the sheet's top-left pixels, when it loads
+};
+
+// The texture at start-up: the failure shown and any key, or no failure; the menu;
+// the sprites screen's sheet shows what was loaded.
+TEST(hostile_textures_load_or_are_refused_and_the_editor_reaches_its_menu) {
+    std::vector<HostileCase> cases = {
+        {"an SVG of 6000 curves", Svg(6000), false, 0},
+        {"a 4096 square progressive JPEG of 1000 scans", ProgressiveJpeg(LARGEST_SIDE, MANY_SCANS), false, 0},
+        {"a small progressive JPEG of 101 scans", ProgressiveJpeg(SMALL_SIDE, SCAN_LIMIT + 1), false, 0},
+        {"a small progressive JPEG of 100 scans", ProgressiveJpeg(SMALL_SIDE, SCAN_LIMIT), true, GREY_COLOUR},
+        {"a 4096 square PNG", FlatPng(LARGEST_SIDE, LARGEST_SIDE, 4), true, GREY_COLOUR},
+        {"an 8192 square PNG", FlatPng(2 * LARGEST_SIDE, 2 * LARGEST_SIDE, 1), false, 0},
+        {"a PNG 4097 wide", FlatPng(LARGEST_SIDE + 1, 1, 1), false, 0},
+        {"a JPEG claiming 65535 square", JpegDeclaring(65535, 65535), false, 0},
+        {"a GIF claiming 65535 square", GifDeclaring(65535, 65535), false, 0},
+        {"a TGA claiming 65535 square", TgaDeclaring(65535, 65535), false, 0},
+        {"a BMP claiming 30000 square", BmpDeclaring(30000, 30000), false, 0},
+        {"a PPM", Flat("ppm", SMALL_SIDE, SMALL_SIDE), false, 0},
+        {"a BMP", Flat("bmp", SMALL_SIDE, SMALL_SIDE, "-type TrueColor"), true, TEXTURE_COLOUR},
+        {"a GIF", Flat("gif", SMALL_SIDE, SMALL_SIDE), true, TEXTURE_COLOUR},
+        {"a JPEG", Flat("jpg", SMALL_SIDE, SMALL_SIDE), true, TEXTURE_COLOUR},
+        {"a TGA, by its header alone", Flat("tga", SMALL_SIDE, SMALL_SIDE, "-compress RLE"), true, TEXTURE_COLOUR},
+    };
+    for (const HostileCase& c : cases) {
+        TestCaseLabel = c.name;
+        std::string dir = DefinitionDir("hostile");
+        WriteFile(dir + "/DEFAULT.bmp", c.bytes);
+        ReplayResult run = RunReplay(dir, At(1100, "shot start.png") + AnyKey(1200) + At(1400, "shot menu.png") +
+                                              Click(1500, MENU_X, RowY(MENU_SPRITES)) + At(1800, "shot sheet.png") +
+                                              RightClick(1900) + At(2100, "keydown 1"));
+        CHECK(CleanRun(run));
+        CHECK_EQ(ShowsFailureBand(LoadedShot(dir, "start.png")), !c.loads);
+        Shot menu = LoadedShot(dir, "menu.png");
+        CHECK(AnyPixel(menu, 10, 10, 40, 20, BLUE));
+        CHECK(!ShowsFailureBand(menu));
+        if (c.loads) CHECK(Near(LoadedShot(dir, "sheet.png").At(5, 5), c.colour));
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's own memory hides the figure
+        if (!c.loads) CHECK(run.peakKilobytes < REFUSED_PEAK_KB);
+#endif
+    }
+    TestCaseLabel = nullptr;
+}
+
+// ---- memory over repeated LOADs ---------------------------------------------------
+
+// LOADs with the name entry cancelled: DEFAULT.csv is read and its texture loaded again.
+static std::string LoadsScript(int loads) {
+    Script script;
+    for (int load = 0; load < loads; load++) {
+        OpenMenuItem(script, MENU_LOAD);
+        script.At(100, "byte 27");
+        script.Wait(300);
+    }
+    script.At(100, "shot menu.png");
+    script.At(100, "keydown 1");
+    return script.text;
+}
+
+TEST(repeated_loads_of_a_4096_square_texture_keep_memory_flat) {
+    std::string dir = DefinitionDir("hostile-loads");
+    WriteFile(dir + "/DEFAULT.bmp", FlatPng(LARGEST_SIDE, LARGEST_SIDE, 4));
+    long peak[3] = {};
+    int loads[3] = {0, 1, MEMORY_LOADS};
+    for (int run = 0; run < 3; run++) {
+        ReplayResult result = RunReplay(dir, LoadsScript(loads[run]));
+        CHECK(CleanRun(result));
+        Shot menu = LoadedShot(dir, "menu.png");
+        CHECK(AnyPixel(menu, 10, 10, 40, 20, BLUE));
+        CHECK(!ShowsFailureBand(menu));
+        peak[run] = result.peakKilobytes;
+    }
+    printf("peak memory with a 4096x4096 RGBA PNG texture: %ld KB after start-up's load, %ld KB after 1 LOAD, "
+           "%ld KB after %d LOADs\n",
+           peak[0], peak[1], peak[2], MEMORY_LOADS);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer keeps freed memory in quarantine
+    CHECK(peak[0] < ONE_LOAD_PEAK_KB);
+    CHECK(peak[2] < peak[1] + LOADS_GROWTH_KB);
+#endif
+}
+
+// ---- what a load and a re-cut free, in-process -------------------------------------
+
+enum { TEXTURE_WIDTH = 64, TEXTURE_HEIGHT = 48 };
+
+// Every texture pixel tells where it lies, and none is black or the transparent green.
+static uint32_t TexturePixel(uint32_t shade, int x, int y) { return shade << 16 | (uint32_t)x << 8 | (uint32_t)y; }
+
+static std::string WriteTexture(const std::string& name, uint32_t shade) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < TEXTURE_HEIGHT; y++)
+        for (int x = 0; x < TEXTURE_WIDTH; x++) pixels.push_back(TexturePixel(shade, x, y));
+    std::string path = Scratch(name);
+    WriteBmp24(path, TEXTURE_WIDTH, TEXTURE_HEIGHT, pixels);
+    return path;
+}
+
+static void StartHeadless(const std::string& script) {
+    static bool started;
+    std::string error;
+    CHECK(ReplayLoadScript(script, &error));
+    if (!started) {
+        started = SysStartup() == 0;
+        GfxSetColourKey(0, 255, 0);
+    }
+    MakeColours();
+    GfxSelectTarget(GFX_BACK_SCREEN);
+    RunFlag = 1;
+}
+
+// The pixel an image shows at its top-left corner, blitted alone; black when it draws nothing.
+static uint32_t Corner(int image) {
+    GfxSelectTarget(GFX_BACK_SCREEN);
+    GfxClearTarget();
+    GfxBlit(0, 0, image, 0);
+    return RendererTargetPixels(GFX_BACK_SCREEN)[0];
+}
+
+static void SetSprite(int slot, int32_t x, int32_t y, int32_t width, int32_t height) {
+    int32_t* rect = DefinitionTable[SECTION_SPRITES][slot];
+    rect[RECT_X] = x;
+    rect[RECT_Y] = y;
+    rect[RECT_WIDTH] = width;
+    rect[RECT_HEIGHT] = height;
+}
+
+static void LoadNamed(const std::string& path, int result) {
+    CopyName(TextureName, path.c_str());
+    CHECK_EQ(LoadTextureAndSprites(), result);
+}
+
+TEST(freeing_one_image_leaves_the_pixels_others_share) {
+    StartHeadless("");
+    int texture = GfxLoadImage(WriteTexture("shared.bmp", 0x40).c_str(), 0);
+    int cut = GfxCutImage(10, 5, 20, 20, texture), cutOfCut = GfxCutImage(2, 3, 4, 4, cut);
+    int sibling = GfxCutImage(30, 20, 5, 5, texture);
+    GfxFreeImage(texture);
+    CHECK_EQ(Corner(texture), BLACK);
+    CHECK_EQ(Corner(cut), TexturePixel(0x40, 10, 5));
+    GfxFreeImage(cut);
+    CHECK_EQ(Corner(cut), BLACK);
+    CHECK_EQ(Corner(cutOfCut), TexturePixel(0x40, 12, 8));
+    CHECK_EQ(Corner(sibling), TexturePixel(0x40, 30, 20));
+    GfxFreeImage(-1);
+    GfxFreeImage(sibling + 1000);
+    GfxFreeImage(cut);
+    CHECK_EQ(Corner(sibling), TexturePixel(0x40, 30, 20));
+    GfxFreeAllImages(0);
+}
+
+TEST(a_new_texture_frees_the_old_one_and_its_sprites) {
+    StartHeadless("");
+    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    SetSprite(0, 2, 3, 8, 9);
+    SetSprite(1, 30, 20, 6, 7);
+    LoadNamed(WriteTexture("first.bmp", 0x40), 0);
+    int oldTexture = TextureImage, oldSprites[2] = {ImageTable[0], ImageTable[1]};
+    LoadNamed(WriteTexture("second.bmp", 0x80), 0);
+    CHECK_EQ(Corner(oldTexture), BLACK);
+    CHECK_EQ(Corner(oldSprites[0]), BLACK);
+    CHECK_EQ(Corner(oldSprites[1]), BLACK);
+    CHECK_EQ(Corner(TextureImage), TexturePixel(0x80, 0, 0));
+    CHECK_EQ(Corner(ImageTable[0]), TexturePixel(0x80, 2, 3));
+    CHECK_EQ(Corner(ImageTable[1]), TexturePixel(0x80, 30, 20));
+}
+
+// The old texture's handle goes, as nothing holds it; its sprites go on drawing
+// its pixels until a texture loads again.
+TEST(a_failed_load_frees_the_old_texture_and_its_sprites_draw_on) {
+    StartHeadless(AnyKey(100));
+    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    SetSprite(0, 2, 3, 8, 9);
+    LoadNamed(WriteTexture("kept.bmp", 0x40), 0);
+    int oldTexture = TextureImage, oldSprite = ImageTable[0];
+    LoadNamed(Scratch("missing.bmp"), -1);
+    CHECK_EQ(TextureImage, -1);
+    CHECK_EQ(ImageTable[0], oldSprite);
+    CHECK_EQ(Corner(oldTexture), BLACK);
+    CHECK_EQ(Corner(oldSprite), TexturePixel(0x40, 2, 3));
+    LoadNamed(WriteTexture("next.bmp", 0x80), 0);
+    CHECK_EQ(Corner(oldSprite), BLACK);
+    CHECK_EQ(Corner(ImageTable[0]), TexturePixel(0x80, 2, 3));
+}
+
+// Slot 0 chosen, its rectangle dragged from (10, 10) to (20, 20), its centre clicked.
+TEST(the_sprites_screen_frees_the_cut_it_replaces) {
+    StartHeadless("");
+    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    SetSprite(0, 2, 3, 8, 9);
+    SetSprite(1, 30, 20, 6, 7);
+    LoadNamed(WriteTexture("recut.bmp", 0x60), 0);
+    int oldCut = ImageTable[0];
+    StartHeadless(At(0, "move 270 35") + At(50, "press left") + At(100, "release left") + At(200, "move 10 10") +
+                  At(250, "press left") + At(300, "move 20 20") + At(350, "release left") + At(450, "press left") +
+                  At(500, "release left"));
+    CHECK_EQ(SpriteScreen(), 0);
+    CHECK_EQ(DefinitionTable[SECTION_SPRITES][0][RECT_X], 10);
+    CHECK_EQ(DefinitionTable[SECTION_SPRITES][0][RECT_WIDTH], 11);
+    CHECK(ImageTable[0] != oldCut);
+    CHECK_EQ(Corner(oldCut), BLACK);
+    CHECK_EQ(Corner(ImageTable[0]), TexturePixel(0x60, 10, 10));
+    CHECK_EQ(Corner(ImageTable[1]), TexturePixel(0x60, 30, 20));
+    CHECK_EQ(Corner(TextureImage), TexturePixel(0x60, 0, 0));
+}
