@@ -9,13 +9,14 @@
 
 enum { MAX_IMAGE_FILE_BYTES = 64 * 1024 * 1024, MAX_IMAGE_SIDE = 4096 };
 
-// A progressive JPEG's decoding time grows with its scans and with the blocks
-// each scan covers, so both are bounded: no texture needs more than a few
-// passes over its image.
+// A JPEG's decoding time grows with its scans: with the blocks each scan covers
+// and with the coded bytes it holds, a block costing about as much as two bytes.
+// Real textures stay far below these bounds, which keep any file near a second.
 enum {
     MAX_JPEG_SCANS = 100,
     JPEG_BLOCK_SIDE = 8,
-    MAX_JPEG_SCAN_BLOCKS = 64 * (MAX_IMAGE_SIDE / JPEG_BLOCK_SIDE) * (MAX_IMAGE_SIDE / JPEG_BLOCK_SIDE),
+    JPEG_BLOCK_WORK = 2,
+    MAX_JPEG_SCAN_WORK = 40 * 1024 * 1024,
 };
 
 // The first bytes of a file: enough for every accepted format's size fields.
@@ -111,11 +112,22 @@ static bool IsFrameMarker(int marker) {
 // Walks the segments up to the end of the image: the frame's size must fit,
 // and the scans after it stay within their bounds.
 static bool JpegFits(FILE* file) {
-    enum { LENGTH_SIZE = 2, FRAME_HEAD_SIZE = 5, FRAME_HEIGHT_AT = 1, FRAME_WIDTH_AT = 3 };
+    enum { LENGTH_SIZE = 2, MARKER_SIZE = 2, FRAME_HEAD_SIZE = 5, FRAME_HEIGHT_AT = 1, FRAME_WIDTH_AT = 3 };
     if (fseeko(file, 2, SEEK_SET) != 0) return false;
-    int64_t width = 0, height = 0, scans = 0, scanBlocks = 0;
-    for (int marker; (marker = NextJpegMarker(file)) != EOF && marker != JPEG_END_OF_IMAGE;) {
-        if ((marker >= JPEG_FIRST_RESTART && marker <= JPEG_LAST_RESTART) || marker == JPEG_TEMPORARY) continue;
+    int64_t width = 0, height = 0, scans = 0, work = 0;
+    off_t codedFrom = -1; // where the last scan's coded bytes began
+    for (;;) {
+        int marker = NextJpegMarker(file);
+        if (codedFrom >= 0) {
+            work += ftello(file) - codedFrom - (marker == EOF ? 0 : MARKER_SIZE);
+            if (work > MAX_JPEG_SCAN_WORK) return false;
+            codedFrom = -1;
+        }
+        if (marker == EOF || marker == JPEG_END_OF_IMAGE) return width != 0;
+        if ((marker >= JPEG_FIRST_RESTART && marker <= JPEG_LAST_RESTART) || marker == JPEG_TEMPORARY) {
+            if (scans > 0) codedFrom = ftello(file);
+            continue;
+        }
         unsigned char field[FRAME_HEAD_SIZE];
         if (fread(field, 1, LENGTH_SIZE, file) != LENGTH_SIZE) return false;
         int64_t rest = (int64_t)BigEndian(field, LENGTH_SIZE) - LENGTH_SIZE;
@@ -131,12 +143,12 @@ static bool JpegFits(FILE* file) {
             if (width == 0 || components == EOF) return false;
             rest--;
             int64_t blocks = (width + JPEG_BLOCK_SIDE - 1) / JPEG_BLOCK_SIDE * ((height + JPEG_BLOCK_SIDE - 1) / JPEG_BLOCK_SIDE);
-            scanBlocks += components * blocks;
-            if (++scans > MAX_JPEG_SCANS || scanBlocks > MAX_JPEG_SCAN_BLOCKS) return false;
+            work += JPEG_BLOCK_WORK * components * blocks;
+            if (++scans > MAX_JPEG_SCANS || work > MAX_JPEG_SCAN_WORK) return false;
         }
         if (fseeko(file, rest, SEEK_CUR) != 0) return false;
+        if (marker == JPEG_START_OF_SCAN) codedFrom = ftello(file);
     }
-    return width != 0;
 }
 
 // ---- GIF -------------------------------------------------------------------
