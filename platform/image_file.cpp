@@ -36,6 +36,16 @@ static uint32_t LittleEndian(const unsigned char* at, int size) {
     return value;
 }
 
+// Short skips read through stdio's buffer, which a seek would throw away: a
+// file of many tiny chunks or segments is walked at the speed of reading it.
+static bool SkipBytes(FILE* file, off_t count) {
+    enum { SEEK_FROM = 4096 };
+    if (count >= SEEK_FROM) return fseeko(file, count, SEEK_CUR) == 0;
+    for (; count > 0; count--)
+        if (getc_unlocked(file) == EOF) return false;
+    return true;
+}
+
 static bool FitsSide(int64_t side) { return side >= 1 && side <= MAX_IMAGE_SIDE; }
 
 static bool FitsImage(int64_t width, int64_t height) { return FitsSide(width) && FitsSide(height); }
@@ -62,10 +72,13 @@ enum { PNG_SIGNATURE_SIZE = 8, CHUNK_HEADER_SIZE = 8, CHUNK_CRC_SIZE = 4, CHUNK_
 static bool PngChunksFit(FILE* file, off_t fileSize) {
     unsigned char header[CHUNK_HEADER_SIZE];
     off_t at = PNG_SIGNATURE_SIZE;
-    while (fseeko(file, at, SEEK_SET) == 0 && fread(header, 1, CHUNK_HEADER_SIZE, file) == CHUNK_HEADER_SIZE) {
-        at += CHUNK_HEADER_SIZE + (off_t)BigEndian(header, 4) + CHUNK_CRC_SIZE;
+    if (fseeko(file, at, SEEK_SET) != 0) return false;
+    while (fread(header, 1, CHUNK_HEADER_SIZE, file) == CHUNK_HEADER_SIZE) {
+        off_t rest = (off_t)BigEndian(header, 4) + CHUNK_CRC_SIZE;
+        at += CHUNK_HEADER_SIZE + rest;
         if (at > fileSize) return false;
         if (memcmp(header + CHUNK_HEADER_SIZE - CHUNK_TYPE_SIZE, "IEND", CHUNK_TYPE_SIZE) == 0) return true;
+        if (!SkipBytes(file, rest)) return false;
     }
     return false;
 }
@@ -146,7 +159,7 @@ static bool JpegFits(FILE* file) {
             work += JPEG_BLOCK_WORK * components * blocks;
             if (++scans > MAX_JPEG_SCANS || work > MAX_JPEG_SCAN_WORK) return false;
         }
-        if (fseeko(file, rest, SEEK_CUR) != 0) return false;
+        if (!SkipBytes(file, rest)) return false;
         if (marker == JPEG_START_OF_SCAN) codedFrom = ftello(file);
     }
 }
@@ -174,7 +187,7 @@ static bool GifFits(const unsigned char* head, FILE* file) {
         }
         if (introducer != EXTENSION || getc_unlocked(file) == EOF) return false;
         for (int length; (length = getc_unlocked(file)) != 0;)
-            if (length == EOF || fseeko(file, length, SEEK_CUR) != 0) return false;
+            if (length == EOF || !SkipBytes(file, length)) return false;
     }
 }
 
