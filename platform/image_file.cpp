@@ -166,24 +166,63 @@ static bool JpegFits(FILE* file) {
 
 // ---- GIF -------------------------------------------------------------------
 
+// SDL2_image 2.6's GIF decoder trusts the codes it reads: a code beyond the
+// table built so far overruns its buffers. The first image's codes are walked
+// first as a decoder reads them, without making a pixel: after a clear code
+// only a colour, then never a code past the next free one.
+static bool GifCodesValid(FILE* file) {
+    enum { MIN_START_BITS = 2, MAX_START_BITS = 8, MAX_CODE_BITS = 12, TABLE_SIZE = 1 << MAX_CODE_BITS };
+    int startBits = getc_unlocked(file);
+    if (startBits < MIN_START_BITS || startBits > MAX_START_BITS) return false;
+    const int clear = 1 << startBits, end = clear + 1;
+    int next = clear + 2, codeBits = startBits + 1;
+    bool afterClear = true;
+    uint32_t bits = 0;
+    int bitCount = 0;
+    for (int length; (length = getc_unlocked(file)) != 0;) {
+        if (length == EOF) return false;
+        for (; length > 0; length--) {
+            int byte = getc_unlocked(file);
+            if (byte == EOF) return false;
+            bits |= (uint32_t)byte << bitCount;
+            for (bitCount += 8; bitCount >= codeBits;) {
+                int code = bits & ((1u << codeBits) - 1);
+                bits >>= codeBits;
+                bitCount -= codeBits;
+                if (code == clear) {
+                    next = clear + 2;
+                    codeBits = startBits + 1;
+                    afterClear = true;
+                    continue;
+                }
+                if (code == end) return true;
+                if (code > next || (afterClear && code >= clear)) return false;
+                if (!afterClear && next < TABLE_SIZE && ++next == 1 << codeBits && codeBits < MAX_CODE_BITS) codeBits++;
+                afterClear = false;
+            }
+        }
+    }
+    return true;
+}
+
 // The logical screen and the first image, the one decoded, must both fit; the
 // blocks before that image are walked as the decoder walks them.
 static bool GifFits(const unsigned char* head, FILE* file) {
     enum {
         SCREEN_WIDTH_AT = 6, SCREEN_HEIGHT_AT = 8, SCREEN_FLAGS_AT = 10, SCREEN_DESCRIPTOR_END = 13,
         HAS_COLOUR_TABLE = 0x80, COLOUR_TABLE_BITS = 7, EXTENSION = 0x21, IMAGE = 0x2C,
-        IMAGE_DESCRIPTOR_SIZE = 9, IMAGE_WIDTH_AT = 4, IMAGE_HEIGHT_AT = 6,
+        IMAGE_DESCRIPTOR_SIZE = 9, IMAGE_WIDTH_AT = 4, IMAGE_HEIGHT_AT = 6, IMAGE_FLAGS_AT = 8,
     };
     if (!FitsImage(LittleEndian(head + SCREEN_WIDTH_AT, 2), LittleEndian(head + SCREEN_HEIGHT_AT, 2))) return false;
-    int flags = head[SCREEN_FLAGS_AT];
-    off_t colourTable = flags & HAS_COLOUR_TABLE ? 3 << ((flags & COLOUR_TABLE_BITS) + 1) : 0;
-    if (fseeko(file, SCREEN_DESCRIPTOR_END + colourTable, SEEK_SET) != 0) return false;
+    auto colourTableSize = [](int flags) { return flags & HAS_COLOUR_TABLE ? 3 << ((flags & COLOUR_TABLE_BITS) + 1) : 0; };
+    if (fseeko(file, SCREEN_DESCRIPTOR_END + colourTableSize(head[SCREEN_FLAGS_AT]), SEEK_SET) != 0) return false;
     for (;;) {
         int introducer = getc_unlocked(file);
         if (introducer == IMAGE) {
             unsigned char descriptor[IMAGE_DESCRIPTOR_SIZE];
             return fread(descriptor, 1, IMAGE_DESCRIPTOR_SIZE, file) == IMAGE_DESCRIPTOR_SIZE &&
-                   FitsImage(LittleEndian(descriptor + IMAGE_WIDTH_AT, 2), LittleEndian(descriptor + IMAGE_HEIGHT_AT, 2));
+                   FitsImage(LittleEndian(descriptor + IMAGE_WIDTH_AT, 2), LittleEndian(descriptor + IMAGE_HEIGHT_AT, 2)) &&
+                   SkipBytes(file, colourTableSize(descriptor[IMAGE_FLAGS_AT])) && GifCodesValid(file);
         }
         if (introducer != EXTENSION || getc_unlocked(file) == EOF) return false;
         for (int length; (length = getc_unlocked(file)) != 0;)

@@ -133,6 +133,17 @@ static std::string GifDeclaring(int width, int height) {
     return gif;
 }
 
+// A 4096 square black GIF with two bytes of its codes changed, so that a code
+// runs past the table built so far: SDL2_image's decoder overran its buffers
+// on it and crashed.
+static std::string GifOfBrokenCodes(void) {
+    enum { BROKEN_AT = 2987 };
+    std::string gif = Converted("-size 4096x4096 xc:black", "black.gif");
+    CHECK(gif.size() > BROKEN_AT + 2);
+    if (gif.size() > BROKEN_AT + 2) gif.replace(BROKEN_AT, 2, "\xFF\xD8");
+    return gif;
+}
+
 // An uncompressed 24-bit TGA header claiming the size, and a few pixels.
 static std::string TgaDeclaring(int width, int height) {
     std::string tga = std::string("\x00\x00\x02", 3) + std::string(9, '\0') + LittleEndian16(width) +
@@ -200,12 +211,15 @@ TEST(hostile_textures_load_or_are_refused_and_the_editor_reaches_its_menu) {
         {"an SVG of 6000 curves", Svg(6000), false, 0},
         {"a 4096 square progressive JPEG of 1000 scans", ProgressiveJpeg(LARGEST_SIDE, MANY_SCANS), false, 0},
         {"a small progressive JPEG of 101 scans", ProgressiveJpeg(SMALL_SIDE, SCAN_LIMIT + 1), false, 0},
+        {"a 4096 square progressive JPEG of 90 scans", ProgressiveJpeg(LARGEST_SIDE, 90), false, 0},
         {"a small progressive JPEG of 100 scans", ProgressiveJpeg(SMALL_SIDE, SCAN_LIMIT), true, GREY_COLOUR},
         {"a 4096 square PNG", FlatPng(LARGEST_SIDE, LARGEST_SIDE, 4), true, GREY_COLOUR},
         {"an 8192 square PNG", FlatPng(2 * LARGEST_SIDE, 2 * LARGEST_SIDE, 1), false, 0},
         {"a PNG 4097 wide", FlatPng(LARGEST_SIDE + 1, 1, 1), false, 0},
         {"a JPEG claiming 65535 square", JpegDeclaring(65535, 65535), false, 0},
         {"a GIF claiming 65535 square", GifDeclaring(65535, 65535), false, 0},
+        {"a GIF whose codes run past its table", GifOfBrokenCodes(), false, 0},
+        {"a 4096 square GIF", Converted("-size 4096x4096 xc:black", "black.gif"), true, BLACK},
         {"a TGA claiming 65535 square", TgaDeclaring(65535, 65535), false, 0},
         {"a BMP claiming 30000 square", BmpDeclaring(30000, 30000), false, 0},
         {"a PPM", Flat("ppm", SMALL_SIDE, SMALL_SIDE), false, 0},
