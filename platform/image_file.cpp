@@ -205,24 +205,29 @@ static bool GifCodesValid(FILE* file) {
     return true;
 }
 
+// The bytes of the colour table that a screen's or an image's flags announce.
+static off_t GifColourTableSize(int flags) {
+    enum { HAS_COLOUR_TABLE = 0x80, SIZE_BITS = 7 };
+    return flags & HAS_COLOUR_TABLE ? 3 << ((flags & SIZE_BITS) + 1) : 0;
+}
+
 // The logical screen and the first image, the one decoded, must both fit; the
 // blocks before that image are walked as the decoder walks them.
 static bool GifFits(const unsigned char* head, FILE* file) {
     enum {
         SCREEN_WIDTH_AT = 6, SCREEN_HEIGHT_AT = 8, SCREEN_FLAGS_AT = 10, SCREEN_DESCRIPTOR_END = 13,
-        HAS_COLOUR_TABLE = 0x80, COLOUR_TABLE_BITS = 7, EXTENSION = 0x21, IMAGE = 0x2C,
+        EXTENSION = 0x21, IMAGE = 0x2C,
         IMAGE_DESCRIPTOR_SIZE = 9, IMAGE_WIDTH_AT = 4, IMAGE_HEIGHT_AT = 6, IMAGE_FLAGS_AT = 8,
     };
     if (!FitsImage(LittleEndian(head + SCREEN_WIDTH_AT, 2), LittleEndian(head + SCREEN_HEIGHT_AT, 2))) return false;
-    auto colourTableSize = [](int flags) { return flags & HAS_COLOUR_TABLE ? 3 << ((flags & COLOUR_TABLE_BITS) + 1) : 0; };
-    if (fseeko(file, SCREEN_DESCRIPTOR_END + colourTableSize(head[SCREEN_FLAGS_AT]), SEEK_SET) != 0) return false;
+    if (fseeko(file, SCREEN_DESCRIPTOR_END + GifColourTableSize(head[SCREEN_FLAGS_AT]), SEEK_SET) != 0) return false;
     for (;;) {
         int introducer = getc_unlocked(file);
         if (introducer == IMAGE) {
             unsigned char descriptor[IMAGE_DESCRIPTOR_SIZE];
             return fread(descriptor, 1, IMAGE_DESCRIPTOR_SIZE, file) == IMAGE_DESCRIPTOR_SIZE &&
                    FitsImage(LittleEndian(descriptor + IMAGE_WIDTH_AT, 2), LittleEndian(descriptor + IMAGE_HEIGHT_AT, 2)) &&
-                   SkipBytes(file, colourTableSize(descriptor[IMAGE_FLAGS_AT])) && GifCodesValid(file);
+                   SkipBytes(file, GifColourTableSize(descriptor[IMAGE_FLAGS_AT])) && GifCodesValid(file);
         }
         if (introducer != EXTENSION || getc_unlocked(file) == EOF) return false;
         for (int length; (length = getc_unlocked(file)) != 0;)
