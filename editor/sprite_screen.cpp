@@ -132,7 +132,8 @@ static void DragRectangle(int slot, const int32_t start[2], int32_t end[2]) {
     }
 }
 
-// Both corner pixels belong to the rectangle; the sprite is cut again at once.
+// Both corner pixels belong to the rectangle; the sprite is cut again at once
+// and its old cut freed.
 static void StoreRectangle(int slot, const int32_t start[2], const int32_t end[2]) {
     int32_t left = start[0] < end[0] ? start[0] : end[0];
     int32_t right = start[0] < end[0] ? end[0] : start[0];
@@ -143,7 +144,9 @@ static void StoreRectangle(int slot, const int32_t start[2], const int32_t end[2
     rect[RECT_Y] = top;
     rect[RECT_WIDTH] = WrappingSum(WrappingDifference(right, left), 1);
     rect[RECT_HEIGHT] = WrappingSum(WrappingDifference(bottom, top), 1);
+    int32_t oldCut = ImageTable[slot];
     ImageTable[slot] = GfxCutImage(rect[RECT_X], rect[RECT_Y], rect[RECT_WIDTH], rect[RECT_HEIGHT], TextureImage);
+    GfxFreeImage(oldCut);
 }
 
 // The pointer is hidden; the cross stands in for it over the preview.

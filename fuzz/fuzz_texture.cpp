@@ -3,11 +3,14 @@
 // forty bytes each (ten little-endian 32-bit fields, in CutField order), then
 // the bytes of the image file.
 //
-// Besides the sanitizers, a plain blit is checked pixel by pixel: the back
-// screen is first filled with a mark no drawing can write (a set top byte),
-// so the pixels a blit wrote are known. A cut's blit writes only inside its
+// Besides the sanitizers, each blit is checked pixel by pixel: the back screen
+// is first filled with a mark no drawing can write (a set top byte), so the
+// pixels a blit wrote are known. A cut's plain blit writes only inside its
 // rectangle, and only what a blit of its source, shifted by the cut's corner,
-// writes there: a cut shares its source's pixels and never reaches past them.
+// writes there; its rotated blit writes only what the same rotated blit of its
+// source writes, with the centre shifted by the cut's corner: a cut shares its
+// source's pixels and never reaches past them. A decode slower than the run's
+// per-input timeout is a finding too.
 #include <math.h>
 #include <string.h>
 
@@ -56,6 +59,8 @@ static bool RowUntouched(const uint32_t* pixels, int y) {
 
 static bool InSpan(int64_t value, int64_t start, int64_t length) { return value >= start && value < start + length; }
 
+static bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
 static void CheckPlainBlit(int image, int source, const uint8_t* header, int cut) {
     int32_t x = Field(header, cut, CUT_X), y = Field(header, cut, CUT_Y);
     int32_t width = Field(header, cut, CUT_WIDTH), height = Field(header, cut, CUT_HEIGHT);
@@ -63,7 +68,7 @@ static void CheckPlainBlit(int image, int source, const uint8_t* header, int cut
     int keyed = (Field(header, cut, CUT_FLAGS) & FLAG_COLOUR_KEY) != 0;
     // the source lands with the cut's corner on the blit point, when that fits in 32 bits
     int64_t sourceX = (int64_t)blitX - x, sourceY = (int64_t)blitY - y;
-    if (sourceX < INT32_MIN || sourceX > INT32_MAX || sourceY < INT32_MIN || sourceY > INT32_MAX) return;
+    if (!FitsInt32(sourceX) || !FitsInt32(sourceY)) return;
 
     static std::vector<uint32_t> fromSource(PIXEL_COUNT);
     MarkBackScreen();
@@ -84,10 +89,34 @@ static void CheckPlainBlit(int image, int source, const uint8_t* header, int cut
     }
 }
 
+// The rotated blit the cut's fields ask for, of the image with its centre
+// shifted, on a freshly marked back screen; its pixels copied into drawn.
+static void BlitRotated(int image, const uint8_t* header, int cut, int64_t centreShiftX, int64_t centreShiftY,
+                        std::vector<uint32_t>& drawn) {
+    int32_t flags = Field(header, cut, CUT_FLAGS);
+    MarkBackScreen();
+    GfxBlitRotated(Field(header, cut, CUT_BLIT_X), Field(header, cut, CUT_BLIT_Y),
+                   (int)(Field(header, cut, CUT_CENTRE_X) + centreShiftX),
+                   (int)(Field(header, cut, CUT_CENTRE_Y) + centreShiftY), 1.0,
+                   Field(header, cut, CUT_ANGLE_DEGREES) * DegreeToRadian, image, (flags & FLAG_TRANSPARENT) != 0,
+                   (flags & FLAG_MIRROR) != 0);
+    memcpy(drawn.data(), BackScreen(), PIXEL_COUNT * sizeof(uint32_t));
+}
+
+static void CheckRotatedBlit(int image, int source, const uint8_t* header, int cut) {
+    int64_t x = Field(header, cut, CUT_X), y = Field(header, cut, CUT_Y);
+    static std::vector<uint32_t> fromCut(PIXEL_COUNT), fromSource(PIXEL_COUNT);
+    BlitRotated(image, header, cut, 0, 0, fromCut);
+    if (!FitsInt32(Field(header, cut, CUT_CENTRE_X) + x) || !FitsInt32(Field(header, cut, CUT_CENTRE_Y) + y)) return;
+    BlitRotated(source, header, cut, x, y, fromSource);
+    for (int at = 0; at < PIXEL_COUNT; at++)
+        if (fromCut[at] != NotWritten) FUZZ_CHECK(fromCut[at] == fromSource[at]);
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzStartEditor();
-    // the loader takes a file with no magic bytes as TGA only by its name
-    static std::string path = FuzzScratchPath("texture.tga");
+    // the loader knows a format by its first bytes, whatever the name
+    static std::string path = FuzzScratchPath("texture.bmp");
     ImagePath = path.c_str();
     return 0;
 }
@@ -105,9 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     Field(data, cut, CUT_HEIGHT), source);
             if (image == -1) continue;
             CheckPlainBlit(image, source, data, cut);
-            GfxBlitRotated(Field(data, cut, CUT_BLIT_X), Field(data, cut, CUT_BLIT_Y), Field(data, cut, CUT_CENTRE_X),
-                           Field(data, cut, CUT_CENTRE_Y), 1.0, Field(data, cut, CUT_ANGLE_DEGREES) * DegreeToRadian,
-                           image, (flags & FLAG_TRANSPARENT) != 0, (flags & FLAG_MIRROR) != 0);
+            CheckRotatedBlit(image, source, data, cut);
             previous = image;
         }
     }

@@ -285,10 +285,10 @@ int GfxLoadImage(const char* fileName, int) {
     auto block = std::make_shared<PixelBlock>();
     block->width = file.width;
     block->height = file.height;
-    block->pixels.resize(file.argb.size());
-    for (size_t i = 0; i < file.argb.size(); i++) {
-        uint32_t rgb = file.argb[i] & 0xFFFFFF;
-        block->pixels[i] = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
+    block->pixels = std::move(file.argb);
+    for (uint32_t& pixel : block->pixels) {
+        uint32_t rgb = pixel & 0xFFFFFF;
+        pixel = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
     }
     ImageView view;
     view.block = block;
@@ -310,6 +310,9 @@ int GfxCutImage(int x, int y, int width, int height, int source) {
     }
     return AddImage(view);
 }
+
+// The pixels stay while another image still shares them.
+void GfxFreeImage(int handle) { images.erase(handle); }
 
 void GfxFreeAllImages(int logEach) {
     if (logEach)

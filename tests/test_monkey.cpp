@@ -8,7 +8,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +52,8 @@ enum {
     NAME_LINE_LAST = 2,
     MEMORY_LOADS = 100,
     MEMORY_FREE_ALL_EVERY = 10,
+    // The sample texture is 256x256: a LOAD holds the old one, the new one and its decoding at most.
+    MEMORY_LOAD_SLACK_KB = 4 * 256 * 256 * 4 / 1024,
 };
 
 static const int EditingBytes[3] = {BYTE_BACKSPACE, BYTE_ENTER, BYTE_ESCAPE};
@@ -422,28 +423,10 @@ TEST(Monkey, MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
 
 // ---- memory after many LOADs -----------------------------------------------------
 
-// The peak memory of the runner on the script, from a child that runs it and
-// reports its own children's peak.
+// The runner's peak memory on the script; -1 when the run failed.
 static long PeakKilobytes(const std::string& dir, const std::string& script) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        ReplayResult result = RunReplay(dir, script);
-        rusage usage;
-        getrusage(RUSAGE_CHILDREN, &usage);
-        long peak = result.status == 0 ? usage.ru_maxrss : -1;
-        ssize_t written = write(pipeEnds[1], &peak, sizeof peak);
-        _exit(written == (ssize_t)sizeof peak ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    long peak = -1;
-    if (read(pipeEnds[0], &peak, sizeof peak) != (ssize_t)sizeof peak) peak = -1;
-    close(pipeEnds[0]);
-    FinishReplay(child);
-    return peak;
+    ReplayResult result = RunReplay(dir, script);
+    return result.status == 0 ? result.peakKilobytes : -1;
 }
 
 // LOADs with the name entry cancelled, which reads DEFAULT.csv and loads its texture
@@ -467,7 +450,7 @@ static std::string LoadsScript(int loads, int freeAllEvery) {
     return monkey.script.text;
 }
 
-TEST(Monkey, TexturesOfRepeatedLoadsStayUntilTheNextFreeAll) {
+TEST(Monkey, RepeatedLoadsHoldOneTextureAtATime) {
     std::string dir = MakeTestDir("monkey-loads");
     CopySample(dir);
     long none = PeakKilobytes(dir, LoadsScript(0, 0));
@@ -478,6 +461,7 @@ TEST(Monkey, TexturesOfRepeatedLoadsStayUntilTheNextFreeAll) {
            "freed every %d LOADs\n",
            none, kept, MEMORY_LOADS, (double)(kept - none) / MEMORY_LOADS, freed, MEMORY_FREE_ALL_EVERY);
 #ifndef __SANITIZE_ADDRESS__ // the sanitizer keeps freed memory in quarantine
-    EXPECT_TRUE(freed < kept);
+    EXPECT_LT(kept, none + MEMORY_LOAD_SLACK_KB);
+    EXPECT_LT(freed, none + MEMORY_LOAD_SLACK_KB);
 #endif
 }

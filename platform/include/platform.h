@@ -51,6 +51,7 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle,
 void GfxSetBlending(int mode, int parameter);
 int GfxLoadImage(const char* fileName, int flags); // handle, or -1
 int GfxCutImage(int x, int y, int width, int height, int source);
+void GfxFreeImage(int handle); // an unknown handle is left alone
 void GfxFreeAllImages(int logEach);
 void GfxReloadFileImages(void);
 void GfxPresent(void);

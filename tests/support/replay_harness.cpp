@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,7 +94,9 @@ ReplayResult RunReplay(const std::string& dir, const std::string& script, const 
     }
     if (child < 0) return result;
     int status = 0;
-    if (waitpid(child, &status, 0) != child) return result;
+    rusage usage;
+    if (wait4(child, &status, 0, &usage) != child) return result;
+    result.peakKilobytes = usage.ru_maxrss;
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.status = SIGNAL_STATUS_BASE + WTERMSIG(status);
     result.errorText = ReadFile(dir + "/" + ErrorTextName);
