@@ -19,28 +19,39 @@ fail() {
 # keep some memory until the process ends.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-display_number=97
-while [ -e "/tmp/.X$display_number-lock" ] || [ -e "/tmp/.X11-unix/X$display_number" ]; do
-    display_number=$((display_number + 1))
-done
-export DISPLAY=":$display_number"
+# The sourcing script may set screen (WIDTHxHEIGHTxDEPTH) for another display.
+screen=${screen:-1024x768x24}
 work=$(mktemp -d)
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
+xvfb_pid=
 editor_pid=
 cleanup() {
     [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null
-    kill "$xvfb_pid" 2> /dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
     wait 2> /dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-for _ in $(seq 50); do
-    xdotool getdisplaygeometry > /dev/null 2>&1 && break
-    sleep 0.1
-done
-read -r screen_width screen_height < <(xdotool getdisplaygeometry) || fail "Xvfb did not start on $DISPLAY"
+# Xvfb picks a display number no other server holds and writes it once it is
+# ready; a server that fails to start is started again.
+start_xvfb() {
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -s "$work/display" ] && return 0
+        kill -0 "$xvfb_pid" 2> /dev/null || break
+        sleep 0.1
+    done
+    kill "$xvfb_pid" 2> /dev/null
+    wait "$xvfb_pid" 2> /dev/null
+    xvfb_pid=
+    return 1
+}
+for _ in $(seq 5); do start_xvfb && break; done
+[ -n "$xvfb_pid" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(tr -d '\n' < "$work/display")"
+read -r screen_width screen_height < <(xdotool getdisplaygeometry) || fail "no display on $DISPLAY"
 
 # Waits up to 5 s for a shell condition.
 wait_for() {
