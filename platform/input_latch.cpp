@@ -15,8 +15,18 @@ void LatchPress(InputLatch* latch, int code) {
     latch->unseen[code] = 1;
 }
 
+// A key held at some moment since the last reading is still seen by the next,
+// so keys pressed together count together even when one is let go first. A
+// button is held at the moment of the reading.
 void LatchRelease(InputLatch* latch, int code) {
+    if (latch == &LatchedKeys && latch->held[code]) latch->unseen[code] = 1;
     latch->held[code] = 0;
+}
+
+void LatchReset(void) {
+    LatchedKeys = {};
+    LatchedButtons = {};
+    ReadSincePresent = false;
 }
 
 bool LatchAnyHeld(const InputLatch* latch) {

@@ -14,6 +14,7 @@ struct InputLatch {
 extern InputLatch LatchedKeys;    // DirectInput key codes
 extern InputLatch LatchedButtons; // INPUT_MOUSE_* bits as codes
 
+void LatchReset(void);
 void LatchPress(InputLatch* latch, int code);
 void LatchRelease(InputLatch* latch, int code);
 bool LatchAnyHeld(const InputLatch* latch);

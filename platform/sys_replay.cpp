@@ -228,8 +228,7 @@ static bool ParseLine(const std::string& line, ReplayEvent* event, bool* isEvent
 static void ResetReplayState(void) {
     NextEvent = 0;
     ClockUs = 0;
-    LatchedKeys = {};
-    LatchedButtons = {};
+    LatchReset();
     MouseX = MouseY = 0;
     TypedBytes.clear();
     Closed = ClosedByRunner = Inactive = RestorePending = false;

@@ -52,6 +52,22 @@ TEST(a_press_shorter_than_a_pass_is_seen_once) {
     TestCaseLabel = nullptr;
 }
 
+// Alt read while held, Enter pressed, Alt let go, all before the next reading:
+// that reading sees both, as a chord typed faster than a pass.
+TEST(keys_pressed_together_count_together_at_the_next_reading) {
+    Load("10 keydown 56\n14 keydown 28\n16 keyup 56\n18 keyup 28\n");
+    SysSleep(12);
+    CHECK_EQ(KeyRead(KEY_LEFT_ALT), 1);
+    SysSleep(20);
+    unsigned char states[256];
+    InputGetKeyStates(states);
+    CHECK_EQ(states[KEY_LEFT_ALT], 1);
+    CHECK_EQ(states[KEY_ENTER], 1);
+    SysSleep(1);
+    InputGetKeyStates(states);
+    CHECK_EQ(states[KEY_LEFT_ALT] | states[KEY_ENTER], 0);
+}
+
 // One pass: the message pump that ends it, after a sleep in which the click
 // falls; the buttons read before the click or not at all.
 TEST(a_click_in_a_pass_that_read_no_buttons_is_dropped) {

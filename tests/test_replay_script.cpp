@@ -117,6 +117,9 @@ TEST(events_apply_as_the_clock_reaches_them) {
     for (int typed : {0x82, 0xA0, 0x81, 0x60, 0xB1, (int)'z', 200}) CHECK_EQ(InputNextChar(1), typed);
     CHECK_EQ(InputNextChar(1), 0);
     SysSleep(100);
+    // let go since the last reading: seen that once more
+    CHECK_EQ(KeyHeld(1), 1);
+    SysSleep(1);
     CHECK_EQ(KeyHeld(1), 0);
     InputFlushChars();
     CHECK_EQ(InputNextChar(1), 0);

@@ -81,7 +81,40 @@ find_window() {
     [ -n "$window" ]
 }
 
-# Starts the editor in a fresh folder with the sample suit, and waits for its main menu.
+# Where the screen lies on the display: SCALE LEFT TOP, the screen scaled by a
+# whole number and centred in the window.
+screen_place() {
+    read -r width height x y < <(window_geometry)
+    local scale=$((width / 320 < height / 240 ? width / 320 : height / 240))
+    echo "$scale $((x + (width - 320 * scale) / 2)) $((y + (height - 240 * scale) / 2))"
+}
+
+# Moves the pointer to the middle of the screen pixel (X, Y).
+point_at() {
+    read -r scale left top < <(screen_place)
+    xdotool mousemove $((left + $1 * scale + scale / 2)) $((top + $2 * scale + scale / 2))
+}
+
+# Clicks the screen pixel (X, Y) with a button, 1 when none is given.
+click_screen() {
+    point_at "$1" "$2"
+    sleep 0.2
+    xdotool click "${3:-1}"
+}
+
+# Whether the screen's rectangle X1 Y1 X2 Y2 (its right and bottom edges
+# outside) holds the colour anywhere on the display's shot NAME.
+shows_colour() {
+    local shot=$1 x1=$2 y1=$3 x2=$4 y2=$5 colour=$6
+    read -r scale left top < <(screen_place)
+    local mean
+    mean=$(convert "$shot_dir/$shot.png" -crop "$(((x2 - x1) * scale))x$(((y2 - y1) * scale))+$((left + x1 * scale))+$((top + y1 * scale))" \
+        +repage -fill black +opaque "$colour" -fill white -opaque "$colour" -colorspace gray -format "%[fx:mean]" info:)
+    [ "$mean" != 0 ]
+}
+
+# Starts the editor in a fresh folder with the sample suit, and waits for its
+# main menu; a command given is run as soon as the window fills the display.
 start_editor() {
     rm -rf "$work/run"
     mkdir "$work/run"
@@ -91,6 +124,11 @@ start_editor() {
     (cd "$work/run" && exec "$editor" > "$work/stdout" 2> "$work/stderr") &
     editor_pid=$!
     wait_for find_window || fail "no window titled \"$title\""
+    if [ -n "${1:-}" ]; then
+        wait_for 'read -r width height x y < <(window_geometry); [ "$width" -eq "$screen_width" ]' ||
+            fail "the window never filled the display"
+        $1
+    fi
     # The renderer may make the window anew; the flip-rate measurement takes a second.
     sleep 2
     find_window || fail "the window titled \"$title\" is gone"
