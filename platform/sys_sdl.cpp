@@ -619,8 +619,12 @@ static int MakeWindowed(void) {
     return 0;
 }
 
+// The X server answers the destruction while the error handler still takes an
+// error about a window destroyed from outside; SDL puts Xlib's own back when it quits.
 static void CloseDisplay(void) {
+    Display* display = MainWindow ? XDisplayOf(MainWindow) : NULL;
     if (MainWindow) SDL_DestroyWindow(MainWindow);
+    if (display) XSync(display, False);
     MainWindow = NULL;
     MainXWindow = None;
 }
