@@ -169,9 +169,12 @@ void GfxClearTarget(void) {
     memset(target, 0, sizeof backScreen);
 }
 
+// A frame like the one shown leaves the visible screen and its version as they are.
 void GfxPresent(void) {
-    memcpy(visibleScreen, backScreen, sizeof backScreen);
-    visibleVersion++;
+    if (memcmp(visibleScreen, backScreen, sizeof backScreen) != 0) {
+        memcpy(visibleScreen, backScreen, sizeof backScreen);
+        visibleVersion++;
+    }
     BackendPresent();
 }
 

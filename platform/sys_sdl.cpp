@@ -452,7 +452,13 @@ static void HandleEvent(const SDL_Event& event) {
     }
 }
 
+// Once a millisecond at most: the readings of one pass follow each other
+// within microseconds, and each asks the X server for its events.
 static void DrainEvents(void) {
+    static uint64_t lastDrainMs = UINT64_MAX;
+    uint64_t now = SDL_GetTicks64();
+    if (now == lastDrainMs) return;
+    lastDrainMs = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
 }
