@@ -67,8 +67,12 @@ void LatchPassEnds(void) {
     EndPassOf(&LatchedButtons);
 }
 
+bool LatchPresentEndsPass(void) {
+    return !ReadSincePresent;
+}
+
 void LatchPresentDone(void) {
-    if (!ReadSincePresent) LatchPassEnds();
+    if (LatchPresentEndsPass()) LatchPassEnds();
     ReadSincePresent = false;
 }
 

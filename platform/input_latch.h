@@ -22,6 +22,7 @@ void LatchRead(InputLatch* latch, unsigned char states[LATCH_CODE_COUNT]);
 int LatchReadButtons(void); // INPUT_MOUSE_* bits of LatchedButtons
 void LatchTimePasses(void);
 void LatchPassEnds(void);
-void LatchPresentDone(void); // ends a pass when nothing was read since the last present
+bool LatchPresentEndsPass(void); // nothing was read since the last present
+void LatchPresentDone(void);     // ends a pass when so
 void LatchForgetKeys(void);  // keys held now read as released until pressed again
 void LatchSeeAll(void);      // a wait for any input has taken every press

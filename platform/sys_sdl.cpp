@@ -314,8 +314,9 @@ static void ShowVisibleIfChanged(void) {
 
 static void DrainEvents(void);
 
+// Presses made during presents alone are taken before the pass they fall in ends.
 void BackendPresent(void) {
-    DrainEvents();
+    if (LatchPresentEndsPass()) DrainEvents();
     ShowVisibleIfChanged();
     LatchTimePasses();
     LatchPresentDone();
