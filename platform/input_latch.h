@@ -14,7 +14,7 @@ struct InputLatch {
 extern InputLatch LatchedKeys;    // DirectInput key codes
 extern InputLatch LatchedButtons; // INPUT_MOUSE_* bits as codes
 
-void LatchReset(void);
+void LatchReset(void); // nothing held, nothing pressed
 void LatchPress(InputLatch* latch, int code);
 void LatchRelease(InputLatch* latch, int code);
 bool LatchAnyHeld(const InputLatch* latch);
@@ -24,5 +24,5 @@ void LatchTimePasses(void);
 void LatchPassEnds(void);
 bool LatchPresentEndsPass(void); // nothing was read since the last present
 void LatchPresentDone(void);     // ends a pass when so
-void LatchForgetKeys(void);  // keys held now read as released until pressed again
-void LatchSeeAll(void);      // a wait for any input has taken every press
+void LatchForgetKeys(void);      // keys held now read as released until pressed again
+void LatchSeeAll(void);          // a wait for any input has taken every press
