@@ -211,6 +211,7 @@ static bool Focused = true;
 static bool WasInactive;
 static bool RestorePending;
 static Window MainXWindow;
+static bool DestroyedByOtherClient;
 static XErrorHandler XlibErrorHandler;
 // The frame last sent to the X server, and the renderer's version it was.
 static uint64_t ShownVersion;
@@ -437,7 +438,8 @@ static void HandleWindowEvent(const SDL_WindowEvent& window) {
 static void HandleSystemEvent(const SDL_SysWMmsg& message) {
     if (message.subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message.msg.x11.event;
-    if (event.type == DestroyNotify && event.xdestroywindow.window == MainXWindow) WindowClosed = true;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == MainXWindow)
+        WindowClosed = DestroyedByOtherClient = true;
 }
 
 static void HandleEvent(const SDL_Event& event) {
@@ -583,11 +585,13 @@ static bool WindowTitledOnDisplay(Display* display, const char* title) {
     return found;
 }
 
-// Errors about the editor's own window come once another client has destroyed
-// it: the window is closed. Any other error goes to the handler before.
+// A window gone from under a request is no reason to end: once another client
+// has destroyed the editor's window, requests about it, or about the frame a
+// window manager had put round it, fail that way. The editor's own is closed.
+// Any other error goes to the handler before.
 static int HandleXlibError(Display* display, XErrorEvent* error) {
-    if (MainXWindow != None && error->resourceid == MainXWindow) {
-        WindowClosed = true;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        if (MainXWindow != None && error->resourceid == MainXWindow) WindowClosed = DestroyedByOtherClient = true;
         return 0;
     }
     return XlibErrorHandler ? XlibErrorHandler(display, error) : 0;
@@ -683,11 +687,15 @@ int SysStartup(void) {
     return 0;
 }
 
+// SDL's teardown of a window that another client destroyed waits for X events
+// that never come (under a window manager, its unmapping): the process ends
+// without it, the X server having let go of the window already.
 int SysShutdown(void) {
-    SDL_StopTextInput();
     if (TextToShiftJis != (iconv_t)-1) iconv_close(TextToShiftJis);
     TextToShiftJis = (iconv_t)-1;
     RendererStop();
+    if (DestroyedByOtherClient) return 0;
+    SDL_StopTextInput();
     CloseDisplay();
     SDL_Quit();
     return 0;
