@@ -44,17 +44,21 @@ static std::string ProbePath(const char* name) {
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
+static uint32_t PixelAt(const SDL_Surface* surface, int x, int y) {
+    const char* row = (const char*)surface->pixels + (size_t)y * surface->pitch;
+    if (surface->format->BytesPerPixel == sizeof(uint16_t)) return ((const uint16_t*)row)[x];
+    return ((const uint32_t*)row)[x];
+}
+
 static bool HoldsTitle(const SDL_Surface* surface) {
-    if (surface->format->BytesPerPixel != sizeof(uint32_t)) return false;
+    int bytes = surface->format->BytesPerPixel;
+    if (bytes != (int)sizeof(uint16_t) && bytes != (int)sizeof(uint32_t)) return false;
     int scale = SDL_max(1, SDL_min(surface->w / SCREEN_WIDTH, surface->h / SCREEN_HEIGHT));
     int left = (surface->w - SCREEN_WIDTH * scale) / 2, top = (surface->h - SCREEN_HEIGHT * scale) / 2;
     uint32_t blue = SDL_MapRGB(surface->format, 0, 0, 255);
-    for (int y = TITLE_TOP; y < TITLE_BOTTOM; y++) {
-        const char* rowStart = (const char*)surface->pixels + (size_t)(top + y * scale) * surface->pitch;
-        const uint32_t* row = (const uint32_t*)rowStart;
+    for (int y = TITLE_TOP; y < TITLE_BOTTOM; y++)
         for (int x = TITLE_LEFT; x < TITLE_RIGHT; x++)
-            if (row[left + x * scale] == blue) return true;
-    }
+            if (PixelAt(surface, left + x * scale, top + y * scale) == blue) return true;
     return false;
 }
 

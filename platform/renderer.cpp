@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "font.h"
@@ -57,14 +58,21 @@ static int nextImageHandle = 1;
 // The colour of the shape or text being drawn, as XRGB8888.
 static uint32_t penColour;
 
+static void DrawWaitingCalls(void);
+static void ForgetShownFrame(void);
+
 int RendererStart(void) { return FontStart(); }
 
 void RendererStop(void) {
+    ForgetShownFrame();
     images.clear();
     FontStop();
 }
 
-void RendererSetColourFormat(ColourFormat format) { colourFormat = format; }
+void RendererSetColourFormat(ColourFormat format) {
+    ForgetShownFrame();
+    colourFormat = format;
+}
 ColourFormat RendererColourFormat(void) { return colourFormat; }
 void RendererResetTarget(void) { target = backScreen; }
 
@@ -76,6 +84,7 @@ const uint32_t* RendererVisiblePixels(void) { return visibleScreen; }
 uint64_t RendererVisibleVersion(void) { return visibleVersion; }
 
 const uint32_t* RendererTargetPixels(int which) {
+    DrawWaitingCalls();
     if (which == GFX_BACK_SCREEN) return backScreen;
     if (which == GFX_VISIBLE_SCREEN) return visibleScreen;
     return nullptr;
@@ -88,15 +97,11 @@ static void NoteDrawing(void) {
 }
 
 // A colour is read by the format in force now, whatever format it was made in.
-static void BeginPen(int colour) {
-    NoteDrawing();
+static uint32_t PenFor(int colour) {
     uint32_t packed = (uint32_t)colour;
-    if (colourFormat == COLOUR_XRGB8888) {
-        penColour = packed & 0xFFFFFF;
-        return;
-    }
+    if (colourFormat == COLOUR_XRGB8888) return packed & 0xFFFFFF;
     uint32_t r = (packed >> 11) & 31, g = (packed >> 5) & 63, b = packed & 31;
-    penColour = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
 }
 
 static uint32_t BlendChannel(uint32_t source, uint32_t destination, int shift) {
@@ -166,21 +171,10 @@ void GfxSetBlending(int mode, int parameter) {
     opacity = (uint32_t)std::clamp(parameter, 0, (int)MAX_OPACITY);
 }
 
-void GfxClearTarget(void) {
-    NoteDrawing();
-    memset(target, 0, sizeof backScreen);
-}
-
-void GfxPresent(void) {
-    memcpy(visibleScreen, backScreen, sizeof backScreen);
-    visibleVersion++;
-    BackendPresent();
-}
 
 // ---- shapes ----------------------------------------------------------------
 
-void GfxRect(int x1, int y1, int x2, int y2, int colour, int filled) {
-    BeginPen(colour);
+static void RectNow(int x1, int y1, int x2, int y2, int filled) {
     int64_t left = std::min(x1, x2), right = std::max(x1, x2);
     int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
     if (left == right || top == bottom) return;
@@ -212,8 +206,7 @@ static int64_t MinorAt(int64_t start, int64_t delta, int64_t steps, int64_t i) {
 // (row, for steep lines) the squares that cover it form one span, since the
 // minor coordinate moves by at most one a step; so every pixel is drawn once
 // and only the screen is walked.
-void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness) {
-    BeginPen(colour);
+static void LineNow(int x1, int y1, int x2, int y2, int thickness) {
     int64_t dx = (int64_t)x2 - x1, dy = (int64_t)y2 - y1;
     if (dx == 0 && dy == 0) return;
     bool xMajor = llabs(dx) >= llabs(dy);
@@ -253,17 +246,6 @@ void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness) {
 }
 
 // ---- text ------------------------------------------------------------------
-
-void GfxPrintAt(int x, int y, int colour, const char* format, ...) {
-    char text[PRINT_BUFFER_BYTES];
-    va_list arguments;
-    va_start(arguments, format);
-    int length = vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    if (length <= 0) return;
-    BeginPen(colour);
-    FontDrawText(x, y, (const unsigned char*)text, std::min<size_t>((size_t)length, sizeof text - 1), FillPenSpan);
-}
 
 // ---- images ----------------------------------------------------------------
 
@@ -315,6 +297,7 @@ int GfxCutImage(int x, int y, int width, int height, int source) {
 void GfxFreeImage(int handle) { images.erase(handle); }
 
 void GfxFreeAllImages(int logEach) {
+    ForgetShownFrame();
     if (logEach)
         for (const auto& entry : images) fprintf(stderr, "image %d freed\n", entry.first);
     images.clear();
@@ -376,10 +359,9 @@ static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool m
     }
 }
 
-void GfxBlit(int x, int y, int image, int colourKeyOn) {
+static void BlitNow(int x, int y, int image, int colourKeyOn) {
     const ImageView* view = FindImage(image);
     if (!view) return;
-    NoteDrawing();
     BlitUpright(*view, x, y, false, colourKeyOn);
 }
 
@@ -458,11 +440,10 @@ static bool NearWhole(int64_t value, uint32_t margin) { return (uint32_t)((uint6
 // Each screen pixel shows the image pixel its centre maps back to. Along a row
 // the mapped column and row are monotonic in x, however each step rounds, so
 // the pixels that map inside the image form one run.
-void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
-                    int mirror) {
+static void BlitRotatedNow(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
+                           int mirror) {
     const ImageView* view = FindImage(image);
     if (!view || view->width == 0 || view->height == 0 || !isfinite(scale) || !isfinite(angle) || scale == 0) return;
-    NoteDrawing();
     double cosine = cos(angle), sine = sin(angle);
     if (cosine == 1 && sine == 0 && scale == 1) {
         // The mapping back then comes to whole-pixel offsets exactly.
@@ -570,4 +551,182 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
         }
         DrawImageSpan(&target[screenY * SCREEN_WIDTH + runStart], run, runLength, false, transparent);
     }
+}
+
+// ---- drawing calls -----------------------------------------------------------
+//
+// The calls that drew the back screen since it was last cleared whole are
+// kept, so that a frame drawn by the same calls as the frame presented last
+// (an idle screen redrawn every pass) is neither drawn nor compared again:
+// while the calls repeat those of the frame shown, their drawing waits, the
+// back screen still holding that frame; at the first call that differs, or
+// when anything looks at the back screen, the waiting calls are drawn.
+
+enum CallKind { CALL_CLEAR, CALL_RECT, CALL_LINE, CALL_TEXT, CALL_BLIT, CALL_BLIT_ROTATED };
+enum { CALL_VALUE_COUNT = 7, CALL_REAL_COUNT = 2, FRAME_CALL_LIMIT = 1024 };
+
+struct DrawCall {
+    CallKind kind;
+    int values[CALL_VALUE_COUNT];
+    double reals[CALL_REAL_COUNT];
+    std::string text;
+    uint32_t pen;
+    bool blending;
+    uint32_t opacity;
+};
+
+static bool SameCall(const DrawCall& a, const DrawCall& b) {
+    return a.kind == b.kind && memcmp(a.values, b.values, sizeof a.values) == 0 &&
+           memcmp(a.reals, b.reals, sizeof a.reals) == 0 && a.text == b.text && a.pen == b.pen &&
+           a.blending == b.blending && a.opacity == b.opacity;
+}
+
+static std::vector<DrawCall> frameCalls; // since the back screen was last cleared whole
+static bool frameKnown;                  // frameCalls hold every call since that clear
+static std::vector<DrawCall> shownCalls; // those of the frame presented last
+static bool shownKnown;                  // shownCalls hold every call of the frame presented last
+static bool backHoldsShown;              // nothing was drawn on the back screen since that present
+static uint64_t shownVisibleVersion;     // the visible screen's version once it was presented
+static bool drawingWaits;                // frameCalls, a start of shownCalls, are not drawn yet
+
+static DrawCall NewCall(CallKind kind, int colour) {
+    DrawCall call = {};
+    call.kind = kind;
+    call.pen = PenFor(colour);
+    call.blending = blending;
+    call.opacity = opacity;
+    return call;
+}
+
+static void DrawNow(const DrawCall& call) {
+    NoteDrawing();
+    if (target == backScreen) backHoldsShown = false;
+    bool blendingBefore = blending;
+    uint32_t opacityBefore = opacity;
+    penColour = call.pen;
+    blending = call.blending;
+    opacity = call.opacity;
+    const int* v = call.values;
+    switch (call.kind) {
+    case CALL_CLEAR: memset(target, 0, sizeof backScreen); break;
+    case CALL_RECT: RectNow(v[0], v[1], v[2], v[3], v[4]); break;
+    case CALL_LINE: LineNow(v[0], v[1], v[2], v[3], v[4]); break;
+    case CALL_TEXT: FontDrawText(v[0], v[1], (const unsigned char*)call.text.data(), call.text.size(), FillPenSpan); break;
+    case CALL_BLIT: BlitNow(v[0], v[1], v[2], v[3]); break;
+    case CALL_BLIT_ROTATED:
+        BlitRotatedNow(v[0], v[1], v[2], v[3], call.reals[0], call.reals[1], v[4], v[5], v[6]);
+        break;
+    }
+    blending = blendingBefore;
+    opacity = opacityBefore;
+}
+
+static void DrawWaitingCalls(void) {
+    if (!drawingWaits) return;
+    drawingWaits = false;
+    uint32_t* targetBefore = target;
+    target = backScreen;
+    for (const DrawCall& call : frameCalls) DrawNow(call);
+    target = targetBefore;
+}
+
+static void ForgetShownFrame(void) {
+    DrawWaitingCalls();
+    shownKnown = false;
+}
+
+static void Draw(const DrawCall& call) {
+    if (target != backScreen) {
+        DrawNow(call);
+        return;
+    }
+    if (call.kind == CALL_CLEAR) {
+        // Calls still waiting are cleared away unseen.
+        frameCalls.assign(1, call);
+        frameKnown = true;
+        drawingWaits = backHoldsShown && shownKnown && !shownCalls.empty() && SameCall(call, shownCalls[0]);
+        if (!drawingWaits) DrawNow(call);
+        return;
+    }
+    if (frameKnown && frameCalls.size() < FRAME_CALL_LIMIT) {
+        frameCalls.push_back(call);
+    } else {
+        DrawWaitingCalls();
+        frameKnown = false;
+        frameCalls.clear();
+    }
+    if (drawingWaits && frameCalls.size() <= shownCalls.size() && SameCall(call, shownCalls[frameCalls.size() - 1]))
+        return;
+    if (drawingWaits) DrawWaitingCalls();
+    else DrawNow(call);
+}
+
+void GfxClearTarget(void) { Draw(NewCall(CALL_CLEAR, 0)); }
+
+void GfxRect(int x1, int y1, int x2, int y2, int colour, int filled) {
+    DrawCall call = NewCall(CALL_RECT, colour);
+    int values[] = {x1, y1, x2, y2, filled};
+    memcpy(call.values, values, sizeof values);
+    Draw(call);
+}
+
+void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness) {
+    DrawCall call = NewCall(CALL_LINE, colour);
+    int values[] = {x1, y1, x2, y2, thickness};
+    memcpy(call.values, values, sizeof values);
+    Draw(call);
+}
+
+void GfxPrintAt(int x, int y, int colour, const char* format, ...) {
+    char text[PRINT_BUFFER_BYTES];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (length <= 0) return;
+    DrawCall call = NewCall(CALL_TEXT, colour);
+    call.values[0] = x;
+    call.values[1] = y;
+    call.text.assign(text, std::min<size_t>((size_t)length, sizeof text - 1));
+    Draw(call);
+}
+
+void GfxBlit(int x, int y, int image, int colourKeyOn) {
+    DrawCall call = NewCall(CALL_BLIT, 0);
+    int values[] = {x, y, image, colourKeyOn};
+    memcpy(call.values, values, sizeof values);
+    Draw(call);
+}
+
+void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
+                    int mirror) {
+    DrawCall call = NewCall(CALL_BLIT_ROTATED, 0);
+    int values[] = {x, y, cx, cy, image, transparent, mirror};
+    memcpy(call.values, values, sizeof values);
+    call.reals[0] = scale;
+    call.reals[1] = angle;
+    Draw(call);
+}
+
+// A frame drawn by the calls of the one shown is there already; a frame like
+// the one shown leaves the visible screen and its version as they are.
+void GfxPresent(void) {
+    if (drawingWaits && frameCalls.size() == shownCalls.size()) {
+        drawingWaits = false;
+        if (visibleVersion != shownVisibleVersion) {
+            memcpy(visibleScreen, backScreen, sizeof backScreen);
+            visibleVersion++;
+        }
+    } else {
+        DrawWaitingCalls();
+        if (memcmp(visibleScreen, backScreen, sizeof backScreen) != 0) {
+            memcpy(visibleScreen, backScreen, sizeof backScreen);
+            visibleVersion++;
+        }
+        shownKnown = frameKnown;
+        if (frameKnown) shownCalls = frameCalls;
+    }
+    backHoldsShown = true;
+    shownVisibleVersion = visibleVersion;
+    BackendPresent();
 }

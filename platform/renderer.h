@@ -16,7 +16,7 @@ ColourFormat RendererColourFormat(void);
 void RendererResetTarget(void);   // selects the back screen
 void RendererRunRestore(void);    // calls the registered restore routine, if any
 // The visible screen, 320x240 XRGB8888 rows top first; its version grows
-// whenever anything is drawn on it or presented to it.
+// whenever anything is drawn on it, or a present changes it.
 const uint32_t* RendererVisiblePixels(void);
 uint64_t RendererVisibleVersion(void);
 

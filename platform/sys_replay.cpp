@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image_file.h"
+#include "input_latch.h"
 #include "platform.h"
 #include "renderer.h"
 #include "replay.h"
@@ -57,8 +58,6 @@ static uint32_t ClockStartMs;
 static bool VBlankAvailable = true;
 static bool VBlankWait;
 
-static unsigned char KeyStates[KEY_COUNT];
-static int MouseButtons;
 static int MouseX, MouseY;
 static std::deque<unsigned char> TypedBytes;
 static int CursorVisible = 1;
@@ -229,8 +228,7 @@ static bool ParseLine(const std::string& line, ReplayEvent* event, bool* isEvent
 static void ResetReplayState(void) {
     NextEvent = 0;
     ClockUs = 0;
-    memset(KeyStates, 0, sizeof KeyStates);
-    MouseButtons = 0;
+    LatchReset();
     MouseX = MouseY = 0;
     TypedBytes.clear();
     Closed = ClosedByRunner = Inactive = RestorePending = false;
@@ -288,10 +286,10 @@ static void SaveShot(const std::string& fileName) {
 static void ApplyEvent(const ReplayEvent& event) {
     switch (event.kind) {
     case EVENT_MOVE: MouseX = event.x; MouseY = event.y; break;
-    case EVENT_PRESS: MouseButtons |= event.x; break;
-    case EVENT_RELEASE: MouseButtons &= ~event.x; break;
-    case EVENT_KEY_DOWN: KeyStates[event.x] = 1; break;
-    case EVENT_KEY_UP: KeyStates[event.x] = 0; break;
+    case EVENT_PRESS: LatchPress(&LatchedButtons, event.x); break;
+    case EVENT_RELEASE: LatchRelease(&LatchedButtons, event.x); break;
+    case EVENT_KEY_DOWN: LatchPress(&LatchedKeys, event.x); break;
+    case EVENT_KEY_UP: LatchRelease(&LatchedKeys, event.x); break;
     case EVENT_TYPE: TypedBytes.insert(TypedBytes.end(), event.bytes.begin(), event.bytes.end()); break;
     case EVENT_SHOT: SaveShot(event.bytes); break;
     case EVENT_CLOSE: Closed = true; break;
@@ -342,10 +340,7 @@ static uint64_t NextVBlankUs(void) {
 }
 
 static bool AnyInputHeld(void) {
-    if (MouseButtons != 0) return true;
-    for (unsigned char held : KeyStates)
-        if (held) return true;
-    return false;
+    return LatchAnyHeld(&LatchedButtons) || LatchAnyHeld(&LatchedKeys);
 }
 
 // ---- system ------------------------------------------------------------------
@@ -378,28 +373,32 @@ int SysSetWindowed(int windowed) {
     ApplyDueEvents();
     Windowed = windowed != 0;
     RendererSetColourFormat(Windowed ? COLOUR_XRGB8888 : COLOUR_RGB565);
+    LatchForgetKeys();
     RendererResetTarget();
     return 0;
 }
 
 int SysPumpMessages(void) {
+    LatchTimePasses();
     ApplyDueEvents();
     while (Inactive && !Closed && JumpToNextEvent()) {
     }
-    if (Closed) return -1;
-    if (RestorePending) {
+    if (!Closed && RestorePending) {
         RestorePending = false;
         RendererRunRestore();
     }
-    return 0;
+    LatchPassEnds();
+    return Closed ? -1 : 0;
 }
 
 void SysWaitAnyInput(void) {
+    LatchTimePasses();
     ApplyDueEvents();
     while (AnyInputHeld() && !Closed && JumpToNextEvent()) {
     }
     while (!AnyInputHeld() && !Closed && JumpToNextEvent()) {
     }
+    LatchSeeAll();
 }
 
 uint32_t SysTimeMs(void) {
@@ -413,6 +412,7 @@ uint64_t SysTimeUs(void) {
 }
 
 void SysSleep(int ms) {
+    LatchTimePasses();
     ApplyDueEvents();
     if (ms > 0) AdvanceClockTo(ClockUs + (uint64_t)ms * US_PER_MS);
 }
@@ -425,9 +425,11 @@ void GfxSetVBlankWait(int on) {
 }
 
 void BackendPresent(void) {
+    LatchTimePasses();
     ApplyDueEvents();
     if (VBlankWait && VBlankAvailable) AdvanceClockTo(NextVBlankUs());
     else AdvanceClockTo(ClockUs + NO_VBLANK_PRESENT_US);
+    LatchPresentDone();
 }
 
 // ---- input -------------------------------------------------------------------
@@ -439,12 +441,12 @@ void InputSetCursorVisible(int visible) {
 
 void InputGetKeyStates(unsigned char states[256]) {
     ApplyDueEvents();
-    memcpy(states, KeyStates, KEY_COUNT);
+    LatchRead(&LatchedKeys, states);
 }
 
 int InputGetMouseButtons(void) {
     ApplyDueEvents();
-    return MouseButtons;
+    return LatchReadButtons();
 }
 
 void InputGetMousePos(int* x, int* y) {

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <iconv.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "input_latch.h"
 #include "platform.h"
 #include "renderer.h"
 
@@ -16,7 +19,7 @@ enum {
     DESKTOP_MARGIN = 64, // room left around the window for its frame and the desktop's panels
     TYPED_QUEUE_SIZE = 256,
     INPUT_POLL_MS = 10,
-    KEY_TABLE_SIZE = 256,
+    CLIENT_LIST_MAX = 4096,
 };
 
 // The renderer's visible screen, XRGB8888, as SDL names it.
@@ -207,14 +210,12 @@ static bool Minimised;
 static bool Focused = true;
 static bool WasInactive;
 static bool RestorePending;
+static Window MainXWindow;
+static bool DestroyedByOtherClient;
+static XErrorHandler XlibErrorHandler;
+// The frame last sent to the X server, and the renderer's version it was.
 static uint64_t ShownVersion;
-
-// Keys and buttons: held now, and pressed since the last reading, so that a
-// press shorter than one pass is still seen once.
-static unsigned char KeyHeld[KEY_TABLE_SIZE];
-static unsigned char KeyPressedSinceRead[KEY_TABLE_SIZE];
-static int ButtonsHeld;
-static int ButtonsPressedSinceRead;
+static uint32_t ShownPixels[SCREEN_WIDTH * SCREEN_HEIGHT];
 static uint32_t PressCount;
 
 static unsigned char TypedQueue[TYPED_QUEUE_SIZE];
@@ -234,23 +235,44 @@ static ScreenPlace PlaceScreen(int width, int height) {
     return {scale, (width - SCREEN_WIDTH * scale) / 2, (height - SCREEN_HEIGHT * scale) / 2};
 }
 
-// Each screen pixel becomes a square of scale x scale window pixels.
-static void ScaleVisibleInto(SDL_Surface* surface, ScreenPlace place) {
-    const uint32_t* pixels = RendererVisiblePixels();
-    size_t rowBytes = (size_t)SCREEN_WIDTH * place.scale * sizeof(uint32_t);
+// Each screen pixel, already in the window's format, becomes a square of
+// scale x scale window pixels.
+template <typename Pixel>
+static void ScaleInto(SDL_Surface* surface, ScreenPlace place, const Pixel* pixels) {
+    size_t rowBytes = (size_t)SCREEN_WIDTH * place.scale * sizeof(Pixel);
     for (int y = 0; y < SCREEN_HEIGHT; y++) {
         char* first = (char*)surface->pixels + (size_t)(place.top + y * place.scale) * surface->pitch;
-        uint32_t* out = (uint32_t*)first + place.left;
-        for (const uint32_t* in = pixels + y * SCREEN_WIDTH; in < pixels + (y + 1) * SCREEN_WIDTH; in++)
+        Pixel* out = (Pixel*)first + place.left;
+        for (const Pixel* in = pixels + y * SCREEN_WIDTH; in < pixels + (y + 1) * SCREEN_WIDTH; in++)
             for (int copy = 0; copy < place.scale; copy++) *out++ = *in;
         for (int copy = 1; copy < place.scale; copy++)
-            memcpy(first + (size_t)copy * surface->pitch + (size_t)place.left * sizeof(uint32_t),
-                   first + (size_t)place.left * sizeof(uint32_t), rowBytes);
+            memcpy(first + (size_t)copy * surface->pitch + (size_t)place.left * sizeof(Pixel),
+                   first + (size_t)place.left * sizeof(Pixel), rowBytes);
     }
 }
 
-// SDL's own scaling, five times slower, converts other pixel formats and clips
-// the screen to a window smaller than it.
+// The screen converted once to the window's format where that is not the
+// renderer's own, then scaled; false for a format of another pixel size.
+static bool ScaleVisibleInto(SDL_Surface* surface, ScreenPlace place) {
+    const uint32_t* visible = RendererVisiblePixels();
+    uint32_t format = surface->format->format;
+    if (format == SCREEN_FORMAT) {
+        ScaleInto(surface, place, visible);
+        return true;
+    }
+    static uint32_t converted[SCREEN_WIDTH * SCREEN_HEIGHT];
+    int bytes = surface->format->BytesPerPixel;
+    if ((bytes != (int)sizeof(uint16_t) && bytes != (int)sizeof(uint32_t)) ||
+        SDL_ConvertPixels(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_FORMAT, visible, SCREEN_WIDTH * sizeof(uint32_t),
+                          format, converted, SCREEN_WIDTH * bytes) != 0)
+        return false;
+    if (bytes == (int)sizeof(uint16_t)) ScaleInto(surface, place, (const uint16_t*)converted);
+    else ScaleInto(surface, place, converted);
+    return true;
+}
+
+// SDL's own scaling clips the screen to a window smaller than it, and takes
+// the formats of other pixel sizes.
 static bool BlitVisibleScaled(SDL_Surface* surface, SDL_Rect* screen) {
     SDL_Surface* visible = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(RendererVisiblePixels()),
                                                               SCREEN_WIDTH, SCREEN_HEIGHT, 32,
@@ -274,20 +296,31 @@ static void PresentVisible(void) {
         {screen.x + screen.w, screen.y, surface->w - screen.x - screen.w, screen.h},
     };
     SDL_FillRects(surface, borders, SDL_arraysize(borders), SDL_MapRGB(surface->format, 0, 0, 0));
-    if (surface->format->format == SCREEN_FORMAT && place.left >= 0 && place.top >= 0)
-        ScaleVisibleInto(surface, place);
-    else if (!BlitVisibleScaled(surface, &screen))
-        return;
+    bool fits = place.left >= 0 && place.top >= 0;
+    if (!(fits && ScaleVisibleInto(surface, place)) && !BlitVisibleScaled(surface, &screen)) return;
     if (SDL_UpdateWindowSurface(MainWindow) != 0) return;
     ShownVersion = RendererVisibleVersion();
+    memcpy(ShownPixels, RendererVisiblePixels(), sizeof ShownPixels);
 }
 
+// A frame the X server already shows is not sent again.
 static void ShowVisibleIfChanged(void) {
-    if (RendererVisibleVersion() != ShownVersion) PresentVisible();
+    if (RendererVisibleVersion() == ShownVersion) return;
+    if (memcmp(RendererVisiblePixels(), ShownPixels, sizeof ShownPixels) == 0) {
+        ShownVersion = RendererVisibleVersion();
+        return;
+    }
+    PresentVisible();
 }
 
+static void DrainEvents(void);
+
+// Presses made during presents alone are taken before the pass they fall in ends.
 void BackendPresent(void) {
-    PresentVisible();
+    if (LatchPresentEndsPass()) DrainEvents();
+    ShowVisibleIfChanged();
+    LatchTimePasses();
+    LatchPresentDone();
 }
 
 // The window surface has no wait for the vertical blank: presents never wait, and the editor paces itself.
@@ -345,10 +378,8 @@ static int KeyCodeOf(SDL_Scancode scancode) {
 
 static void HandleKeyDown(const SDL_KeyboardEvent& key) {
     int code = KeyCodeOf(key.keysym.scancode);
-    if (code) {
-        KeyHeld[code] = 1;
-        KeyPressedSinceRead[code] = 1;
-    }
+    // A key forgotten at a display switch stays released however long it repeats.
+    if (code && !(key.repeat && !LatchedKeys.held[code])) LatchPress(&LatchedKeys, code);
     if (!key.repeat) PressCount++;
     if (key.keysym.mod & KMOD_ALT) return;
     for (const TypedKey& typed : TypedKeys)
@@ -357,7 +388,7 @@ static void HandleKeyDown(const SDL_KeyboardEvent& key) {
 
 static void HandleKeyUp(const SDL_KeyboardEvent& key) {
     int code = KeyCodeOf(key.keysym.scancode);
-    if (code) KeyHeld[code] = 0;
+    if (code) LatchRelease(&LatchedKeys, code);
 }
 
 static int ButtonBit(uint8_t button) {
@@ -368,14 +399,14 @@ static int ButtonBit(uint8_t button) {
 
 static void HandleButton(const SDL_MouseButtonEvent& button) {
     int bit = ButtonBit(button.button);
+    if (!bit) return;
     if (button.state == SDL_PRESSED) {
-        ButtonsHeld |= bit;
-        ButtonsPressedSinceRead |= bit;
+        LatchPress(&LatchedButtons, bit);
         PressCount++;
         SDL_CaptureMouse(SDL_TRUE);
     } else {
-        ButtonsHeld &= ~bit;
-        if (ButtonsHeld == 0) SDL_CaptureMouse(SDL_FALSE);
+        LatchRelease(&LatchedButtons, bit);
+        if (!LatchAnyHeld(&LatchedButtons)) SDL_CaptureMouse(SDL_FALSE);
     }
 }
 
@@ -391,7 +422,10 @@ static void HandleWindowEvent(const SDL_WindowEvent& window) {
     case SDL_WINDOWEVENT_MINIMIZED: Minimised = true; break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: Minimised = false; break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        Minimised = false;
+        PresentVisible();
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_EXPOSED: PresentVisible(); break;
     }
@@ -400,9 +434,18 @@ static void HandleWindowEvent(const SDL_WindowEvent& window) {
     WasInactive = inactive;
 }
 
+// Destroyed by another client: closed, as by its close button.
+static void HandleSystemEvent(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11) return;
+    const XEvent& event = message.msg.x11.event;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == MainXWindow)
+        WindowClosed = DestroyedByOtherClient = true;
+}
+
 static void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: WindowClosed = true; break;
+    case SDL_SYSWMEVENT: HandleSystemEvent(*event.syswm.msg); break;
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
     case SDL_KEYDOWN: HandleKeyDown(event.key); break;
     case SDL_KEYUP: HandleKeyUp(event.key); break;
@@ -412,7 +455,13 @@ static void HandleEvent(const SDL_Event& event) {
     }
 }
 
+// Once a millisecond at most: the readings of one pass follow each other
+// within microseconds, and each asks the X server for its events.
 static void DrainEvents(void) {
+    static uint64_t lastDrainMs = UINT64_MAX;
+    uint64_t now = SDL_GetTicks64();
+    if (now == lastDrainMs) return;
+    lastDrainMs = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
 }
@@ -461,31 +510,100 @@ static bool HasRealDisplay(void) {
     return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
 }
 
-// A window manager that follows the desktop standards names itself on the
-// root window. Xlib is SDL's own, already loaded.
-static bool WindowManagerRuns(void) {
+static Display* XDisplayOf(SDL_Window* window) {
     SDL_SysWMinfo system;
     SDL_VERSION(&system.version);
-    if (!SDL_GetWindowWMInfo(MainWindow, &system) || system.subsystem != SDL_SYSWM_X11) return true;
-    void* xlib = SDL_LoadObject("libX11.so.6");
-    if (!xlib) return true;
-    auto internAtom = (decltype(&XInternAtom))SDL_LoadFunction(xlib, "XInternAtom");
-    auto getProperty = (decltype(&XGetWindowProperty))SDL_LoadFunction(xlib, "XGetWindowProperty");
-    auto release = (decltype(&XFree))SDL_LoadFunction(xlib, "XFree");
-    bool runs = true;
-    if (internAtom && getProperty && release) {
-        Display* display = system.info.x11.display;
-        Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* value = NULL;
-        runs = check != None && getProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                             &format, &count, &left, &value) == Success && count == 1;
-        if (value) release(value);
+    if (!SDL_GetWindowWMInfo(window, &system) || system.subsystem != SDL_SYSWM_X11) return NULL;
+    return system.info.x11.display;
+}
+
+static bool RootHasWindowProperty(Display* display, const char* name) {
+    Atom property = XInternAtom(display, name, True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* value = NULL;
+    bool has = property != None && XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False,
+                                                      XA_WINDOW, &type, &format, &count, &left, &value) == Success &&
+               count == 1;
+    if (value) XFree(value);
+    return has;
+}
+
+// A window manager that follows the desktop standards names itself on the root window.
+static bool WindowManagerRuns(void) {
+    Display* display = XDisplayOf(MainWindow);
+    return !display || RootHasWindowProperty(display, "_NET_SUPPORTING_WM_CHECK");
+}
+
+static bool WindowTitled(Display* display, Window window, const char* title) {
+    Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* value = NULL;
+    bool titled = false;
+    if (XGetWindowProperty(display, window, netName, 0, TITLE_SIZE, False, utf8, &type, &format, &count, &left,
+                           &value) == Success && value && format == 8)
+        titled = count == strlen(title) && memcmp(value, title, count) == 0;
+    if (value) XFree(value);
+    char* name = NULL;
+    if (!titled && XFetchName(display, window, &name) && name) titled = strcmp(name, title) == 0;
+    if (name) XFree(name);
+    return titled;
+}
+
+// The windows a window manager lists as its clients, else the root's shown children.
+static bool WindowTitledOnDisplay(Display* display, const char* title) {
+    Window root = DefaultRootWindow(display);
+    Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* value = NULL;
+    bool found = false;
+    if (clientList != None && XGetWindowProperty(display, root, clientList, 0, CLIENT_LIST_MAX, False, XA_WINDOW,
+                                                 &type, &format, &count, &left, &value) == Success &&
+        value && format == 32) {
+        const Window* clients = (const Window*)value;
+        for (unsigned long at = 0; at < count && !found; at++) found = WindowTitled(display, clients[at], title);
+        XFree(value);
+        return found;
     }
-    SDL_UnloadObject(xlib);
-    return runs;
+    if (value) XFree(value);
+    Window parent = None;
+    Window* children = NULL;
+    unsigned int childCount = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &childCount)) return false;
+    for (unsigned int at = 0; at < childCount && !found; at++) {
+        XWindowAttributes attributes;
+        found = XGetWindowAttributes(display, children[at], &attributes) && attributes.map_state == IsViewable &&
+                WindowTitled(display, children[at], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// A window gone from under a request is no reason to end: once another client
+// has destroyed the editor's window, requests about it, or about the frame a
+// window manager had put round it, fail that way. The editor's own is closed.
+// Any other error goes to the handler before.
+static int HandleXlibError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        if (MainXWindow != None && error->resourceid == MainXWindow) WindowClosed = DestroyedByOtherClient = true;
+        return 0;
+    }
+    return XlibErrorHandler ? XlibErrorHandler(display, error) : 0;
+}
+
+static void WatchForDestruction(void) {
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    if (!SDL_GetWindowWMInfo(MainWindow, &system) || system.subsystem != SDL_SYSWM_X11) return;
+    MainXWindow = system.info.x11.window;
+    XlibErrorHandler = XSetErrorHandler(HandleXlibError);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 // Full screen is the window manager's where one that follows the desktop
@@ -512,9 +630,14 @@ static int MakeWindowed(void) {
     return 0;
 }
 
+// The X server answers the destruction while the error handler still takes an
+// error about a window destroyed from outside; SDL puts Xlib's own back when it quits.
 static void CloseDisplay(void) {
+    Display* display = MainWindow ? XDisplayOf(MainWindow) : NULL;
     if (MainWindow) SDL_DestroyWindow(MainWindow);
+    if (display) XSync(display, False);
     MainWindow = NULL;
+    MainXWindow = None;
 }
 
 int SysStartup(void) {
@@ -537,6 +660,14 @@ int SysStartup(void) {
     int scale = WindowScale();
     MainWindow = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH * scale,
                                   SCREEN_HEIGHT * scale, SDL_WINDOW_HIDDEN);
+    Display* display = MainWindow ? XDisplayOf(MainWindow) : NULL;
+    if (display && WindowTitledOnDisplay(display, WindowTitle)) {
+        fprintf(stderr, "as-editor: a window titled \"%s\" is already open on this display\n", WindowTitle);
+        CloseDisplay();
+        RendererStop();
+        SDL_Quit();
+        return -1;
+    }
     if (MainWindow) FullScreenByWindowManager = WindowManagerRuns();
     if (!MainWindow || MakeFullScreen() != 0) {
         fprintf(stderr, "as-editor: cannot open a full-screen window: %s\n", SDL_GetError());
@@ -545,6 +676,7 @@ int SysStartup(void) {
         SDL_Quit();
         return -1;
     }
+    WatchForDestruction();
     SDL_ShowWindow(MainWindow);
     TextToShiftJis = iconv_open("CP932", "UTF-8");
     InWindow = false;
@@ -555,11 +687,15 @@ int SysStartup(void) {
     return 0;
 }
 
+// SDL's teardown of a window that another client destroyed waits for X events
+// that never come (under a window manager, its unmapping): the process ends
+// without it, the X server having let go of the window already.
 int SysShutdown(void) {
-    SDL_StopTextInput();
     if (TextToShiftJis != (iconv_t)-1) iconv_close(TextToShiftJis);
     TextToShiftJis = (iconv_t)-1;
     RendererStop();
+    if (DestroyedByOtherClient) return 0;
+    SDL_StopTextInput();
     CloseDisplay();
     SDL_Quit();
     return 0;
@@ -575,16 +711,14 @@ int SysSetWindowed(int windowed) {
         RendererSetColourFormat(COLOUR_RGB565);
     }
     InWindow = windowed != 0;
-    // The keys that asked for the switch are not taken as held again in the new mode.
-    memset(KeyHeld, 0, sizeof KeyHeld);
-    memset(KeyPressedSinceRead, 0, sizeof KeyPressedSinceRead);
-    GfxFreeAllImages(0);
+    LatchForgetKeys();
     RendererResetTarget();
     PresentVisible();
     return 0;
 }
 
 int SysPumpMessages(void) {
+    LatchTimePasses();
     DrainEvents();
     WaitWhileInactive();
     if (RestorePending && !WindowClosed) {
@@ -592,14 +726,16 @@ int SysPumpMessages(void) {
         RendererRunRestore();
     }
     ShowVisibleIfChanged();
+    LatchPassEnds();
     return WindowClosed ? -1 : 0;
 }
 
 void SysWaitAnyInput(void) {
+    LatchTimePasses();
     for (;;) {
         DrainEvents();
         WaitWhileInactive();
-        if (WindowClosed || (ButtonsHeld == 0 && memchr(KeyHeld, 1, sizeof KeyHeld) == NULL)) break;
+        if (WindowClosed || (!LatchAnyHeld(&LatchedButtons) && !LatchAnyHeld(&LatchedKeys))) break;
         ShowVisibleIfChanged();
         SDL_Delay(INPUT_POLL_MS);
     }
@@ -610,8 +746,7 @@ void SysWaitAnyInput(void) {
         DrainEvents();
         WaitWhileInactive();
     }
-    memset(KeyPressedSinceRead, 0, sizeof KeyPressedSinceRead);
-    ButtonsPressedSinceRead = 0;
+    LatchSeeAll();
 }
 
 uint32_t SysTimeMs(void) {
@@ -626,6 +761,7 @@ uint64_t SysTimeUs(void) {
 }
 
 void SysSleep(int ms) {
+    LatchTimePasses();
     uint64_t start = SDL_GetTicks64();
     ShowVisibleIfChanged();
     uint64_t spent = SDL_GetTicks64() - start;
@@ -640,15 +776,12 @@ void InputSetCursorVisible(int visible) {
 
 void InputGetKeyStates(unsigned char states[256]) {
     DrainEvents();
-    for (int code = 0; code < KEY_TABLE_SIZE; code++) states[code] = KeyHeld[code] | KeyPressedSinceRead[code];
-    memset(KeyPressedSinceRead, 0, sizeof KeyPressedSinceRead);
+    LatchRead(&LatchedKeys, states);
 }
 
 int InputGetMouseButtons(void) {
     DrainEvents();
-    int buttons = ButtonsHeld | ButtonsPressedSinceRead;
-    ButtonsPressedSinceRead = 0;
-    return buttons;
+    return LatchReadButtons();
 }
 
 static int FloorDivide(int value, int divisor) {
@@ -656,7 +789,8 @@ static int FloorDivide(int value, int divisor) {
 }
 
 // Over the window, or held by it while a button is down, the pointer comes from
-// the window's own events; past its edges otherwise, from the desktop.
+// the window's own events; past its edges otherwise, from the desktop. In full
+// screen the whole display is the screen: its bars belong to the nearest edge.
 void InputGetMousePos(int* x, int* y) {
     DrainEvents();
     int windowX = 0, windowY = 0, width = 0, height = 0;
@@ -674,6 +808,10 @@ void InputGetMousePos(int* x, int* y) {
     ScreenPlace place = PlaceScreen(width, height);
     *x = FloorDivide(windowX - place.left, place.scale);
     *y = FloorDivide(windowY - place.top, place.scale);
+    if (!InWindow) {
+        *x = SDL_clamp(*x, 0, SCREEN_WIDTH - 1);
+        *y = SDL_clamp(*y, 0, SCREEN_HEIGHT - 1);
+    }
 }
 
 void InputFlushChars(void) {

@@ -579,3 +579,73 @@ TEST(Renderer, MenuTextsScreen) {
     EXPECT_TRUE(ImageFileSavePng(path.c_str(), RendererTargetPixels(GFX_BACK_SCREEN), SCREEN_WIDTH, SCREEN_HEIGHT));
     EXPECT_TRUE(FileExists(path));
 }
+
+// ---- repeated frames ---------------------------------------------------------
+
+static const uint32_t* Visible(void) { return RendererVisiblePixels(); }
+
+// A frame drawn by the same calls as the one presented before comes out the
+// same, and one that differs in a late call, or after the images were freed,
+// or over a visible screen drawn on directly, comes out as drawn.
+TEST(Renderer, RepeatedFramesComeOutAsDrawn) {
+    Fresh(COLOUR_XRGB8888);
+    int image = LoadFixture();
+    auto frame = [image](int lastX) {
+        GfxClearTarget();
+        GfxRect(0, 0, 10, 10, White(), 1);
+        GfxBlit(20, 20, image, 0);
+        GfxPrintAt(40, 40, White(), "%d", 7);
+        GfxRect(lastX, 100, lastX + 2, 102, White(), 1);
+    };
+    frame(100);
+    GfxPresent();
+    frame(100);
+    GfxPresent();
+    EXPECT_EQ(Visible()[5 * SCREEN_WIDTH + 5], 0xFFFFFFu);
+    EXPECT_EQ(Visible()[20 * SCREEN_WIDTH + 20], FixturePixel(0, 0));
+    EXPECT_EQ(Visible()[100 * SCREEN_WIDTH + 100], 0xFFFFFFu);
+
+    // the first calls of the frame again, the back screen read before the rest
+    GfxClearTarget();
+    GfxRect(0, 0, 10, 10, White(), 1);
+    EXPECT_EQ(At(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(At(20, 20), 0u);
+    GfxPresent();
+    EXPECT_EQ(Visible()[20 * SCREEN_WIDTH + 20], 0u);
+    frame(100);
+    GfxPresent();
+    frame(100);
+    GfxPresent();
+
+    frame(200); // the last call differs
+    // the back screen read before the present shows every call
+    EXPECT_EQ(At(20, 20), FixturePixel(0, 0));
+    EXPECT_EQ(At(100, 100), 0u);
+    EXPECT_EQ(At(200, 100), 0xFFFFFFu);
+    GfxPresent();
+    EXPECT_EQ(Visible()[100 * SCREEN_WIDTH + 100], 0u);
+    EXPECT_EQ(Visible()[100 * SCREEN_WIDTH + 200], 0xFFFFFFu);
+
+    GfxSelectTarget(GFX_VISIBLE_SCREEN);
+    GfxRect(0, 200, 5, 205, White(), 1);
+    GfxSelectTarget(GFX_BACK_SCREEN);
+    frame(200);
+    GfxPresent();
+    EXPECT_EQ(Visible()[200 * SCREEN_WIDTH], 0u);
+    EXPECT_EQ(Visible()[100 * SCREEN_WIDTH + 200], 0xFFFFFFu);
+
+    GfxFreeAllImages(0);
+    frame(200); // the image's handle now draws nothing
+    GfxPresent();
+    EXPECT_EQ(Visible()[20 * SCREEN_WIDTH + 20], 0u);
+    EXPECT_EQ(Visible()[5 * SCREEN_WIDTH + 5], 0xFFFFFFu);
+
+    // a frame that draws over the last without clearing it
+    GfxRect(300, 0, 302, 2, White(), 1);
+    GfxPresent();
+    EXPECT_EQ(Visible()[300], 0xFFFFFFu);
+    EXPECT_EQ(Visible()[100 * SCREEN_WIDTH + 200], 0xFFFFFFu);
+    frame(200);
+    GfxPresent();
+    EXPECT_EQ(Visible()[300], 0u);
+}

@@ -117,6 +117,9 @@ TEST(ReplayScript, EventsApplyAsTheClockReachesThem) {
     for (int typed : {0x82, 0xA0, 0x81, 0x60, 0xB1, (int)'z', 200}) EXPECT_EQ(InputNextChar(1), typed);
     EXPECT_EQ(InputNextChar(1), 0);
     SysSleep(100);
+    // let go since the last reading: seen that once more
+    EXPECT_EQ(KeyHeld(1), 1);
+    SysSleep(1);
     EXPECT_EQ(KeyHeld(1), 0);
     InputFlushChars();
     EXPECT_EQ(InputNextChar(1), 0);

@@ -11,17 +11,6 @@ source "$(dirname "$0")/support/window_session.sh"
 
 [ -f "$source_dir/sample/DEFAULT.csv" ] || { echo "skipped: no sample suit"; exit $SKIPPED; }
 
-# Clicks the screen pixel (X, Y) of the editor's 320x240 screen, scaled by a
-# whole number and centred in its window.
-click_screen() {
-    read -r width height x y < <(window_geometry)
-    local scale=$((width / 320 < height / 240 ? width / 320 : height / 240))
-    xdotool mousemove $((x + (width - 320 * scale) / 2 + $1 * scale + scale / 2)) \
-        $((y + (height - 240 * scale) / 2 + $2 * scale + scale / 2))
-    sleep 0.2
-    xdotool click 1
-}
-
 start_editor
 click_screen 20 105 # ＳＡＶＥ
 sleep 0.5

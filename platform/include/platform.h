@@ -1,7 +1,31 @@
 // The editor's one door to the machine: window, drawing, images, text, input,
 // clocks and sleep. Two backends implement the Sys and Input halves (a real
 // SDL2 window and a headless replay of scripted input); both share one
-// software renderer for the Gfx half.
+// software renderer for the Gfx half. Both keep one contract:
+//
+// Time passes only in SysSleep, GfxPresent, SysPumpMessages and
+// SysWaitAnyInput (the replay's clock moves nowhere else; the window's input
+// and clock run on, but presses take effect by the same rule).
+//
+// Keys and buttons are held states. A reading (InputGetKeyStates,
+// InputGetMouseButtons) reports what is held at that moment, and a press made
+// since the last reading even if already let go; a key let go since the last
+// reading is reported by the next once more, so keys pressed together count
+// together. Such a press is reported by every reading until time next passes,
+// then no more. A pass ends at each SysPumpMessages, and at a GfxPresent when
+// nothing was read since the present before (a loop of presents alone): at the
+// end of a pass in which nothing read the keys, or the buttons, presses not yet
+// reported are dropped, so a press made while nothing reads is never acted on
+// later. SysWaitAnyInput takes every press it waited through.
+//
+// A display switch (SysSetWindowed) forgets the keys held: they read as let go
+// until pressed again, so keys held through the switch never ask for another.
+// It selects the back screen and keeps the images: the caller frees them.
+// Images are freed only by GfxFreeAllImages and SysShutdown.
+//
+// The window presents only a frame that differs from the one shown, and shows
+// it again when exposed or restored; the replay presents nothing but moves its
+// clock (to the next 1/60 s with the vertical-blank wait, else by 1 ms).
 #pragma once
 #include <stdint.h>
 #include <stdio.h>
@@ -15,10 +39,14 @@ enum { INPUT_MOUSE_LEFT = 1, INPUT_MOUSE_RIGHT = 2 };
 // ---- system ----------------------------------------------------------------
 void SysSetWindowTitle(const char* title);
 void SysSetLogOutput(int on);
-int SysStartup(void);             // 0, or -1 when no display can be opened
+// 0, or -1 with one line on stderr when no display can be opened or a window of
+// the title set is already open on it (the replay always starts).
+int SysStartup(void);
 int SysShutdown(void);            // 0
 int SysSetWindowed(int windowed); // 1 window, 0 full screen; 0 on success
-int SysPumpMessages(void);        // 0, or -1 once the window is closed
+// 0, or -1 once the window is closed (also when another client destroyed it);
+// while the window is inactive it does not return.
+int SysPumpMessages(void);
 void SysWaitAnyInput(void);       // all input released, then any press (or close)
 uint32_t SysTimeMs(void);         // wraps round
 uint64_t SysTimeUs(void);
@@ -61,6 +89,9 @@ void GfxSetVBlankWait(int on);
 void InputSetCursorVisible(int visible);
 void InputGetKeyStates(unsigned char states[256]); // DirectInput key codes
 int InputGetMouseButtons(void);
+// In screen pixels. In full screen the whole display is the screen, so the
+// pointer reads within 0-319 and 0-239; in a window it is not held to the screen.
+// The replay gives the scripted position as it is.
 void InputGetMousePos(int* x, int* y);
 void InputFlushChars(void);
 int InputNextChar(int take); // oldest typed byte, 0 when none

@@ -21,28 +21,39 @@ fail() {
 # keep some memory until the process ends.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-display_number=97
-while [ -e "/tmp/.X$display_number-lock" ] || [ -e "/tmp/.X11-unix/X$display_number" ]; do
-    display_number=$((display_number + 1))
-done
-export DISPLAY=":$display_number"
+# The sourcing script may set screen (WIDTHxHEIGHTxDEPTH) for another display.
+screen=${screen:-1024x768x24}
 work=$(mktemp -d)
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
+xvfb_pid=
 editor_pid=
 cleanup() {
     [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null
-    kill "$xvfb_pid" 2> /dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
     wait 2> /dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-for _ in $(seq 50); do
-    xdotool getdisplaygeometry > /dev/null 2>&1 && break
-    sleep 0.1
-done
-read -r screen_width screen_height < <(xdotool getdisplaygeometry) || fail "Xvfb did not start on $DISPLAY"
+# Xvfb picks a display number no other server holds and writes it once it is
+# ready; a server that fails to start is started again.
+start_xvfb() {
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -s "$work/display" ] && return 0
+        kill -0 "$xvfb_pid" 2> /dev/null || break
+        sleep 0.1
+    done
+    kill "$xvfb_pid" 2> /dev/null
+    wait "$xvfb_pid" 2> /dev/null
+    xvfb_pid=
+    return 1
+}
+for _ in $(seq 5); do start_xvfb && break; done
+[ -n "$xvfb_pid" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(tr -d '\n' < "$work/display")"
+read -r screen_width screen_height < <(xdotool getdisplaygeometry) || fail "no display on $DISPLAY"
 
 # Waits up to 5 s for a shell condition.
 wait_for() {
@@ -72,7 +83,40 @@ find_window() {
     [ -n "$window" ]
 }
 
-# Starts the editor in a fresh folder with the sample suit, and waits for its main menu.
+# Where the screen lies on the display: SCALE LEFT TOP, the screen scaled by a
+# whole number and centred in the window.
+screen_place() {
+    read -r width height x y < <(window_geometry)
+    local scale=$((width / 320 < height / 240 ? width / 320 : height / 240))
+    echo "$scale $((x + (width - 320 * scale) / 2)) $((y + (height - 240 * scale) / 2))"
+}
+
+# Moves the pointer to the middle of the screen pixel (X, Y).
+point_at() {
+    read -r scale left top < <(screen_place)
+    xdotool mousemove $((left + $1 * scale + scale / 2)) $((top + $2 * scale + scale / 2))
+}
+
+# Clicks the screen pixel (X, Y) with a button, 1 when none is given.
+click_screen() {
+    point_at "$1" "$2"
+    sleep 0.2
+    xdotool click "${3:-1}"
+}
+
+# Whether the screen's rectangle X1 Y1 X2 Y2 (its right and bottom edges
+# outside) holds the colour anywhere on the display's shot NAME.
+shows_colour() {
+    local shot=$1 x1=$2 y1=$3 x2=$4 y2=$5 colour=$6
+    read -r scale left top < <(screen_place)
+    local mean
+    mean=$(convert "$shot_dir/$shot.png" -crop "$(((x2 - x1) * scale))x$(((y2 - y1) * scale))+$((left + x1 * scale))+$((top + y1 * scale))" \
+        +repage -fill black +opaque "$colour" -fill white -opaque "$colour" -colorspace gray -format "%[fx:mean]" info:)
+    [ "$mean" != 0 ]
+}
+
+# Starts the editor in a fresh folder with the sample suit, and waits for its
+# main menu; a command given is run as soon as the window fills the display.
 start_editor() {
     rm -rf "$work/run"
     mkdir "$work/run"
@@ -82,6 +126,11 @@ start_editor() {
     (cd "$work/run" && exec "$editor" > "$work/stdout" 2> "$work/stderr") &
     editor_pid=$!
     wait_for find_window || fail "no window titled \"$title\""
+    if [ -n "${1:-}" ]; then
+        wait_for 'read -r width height x y < <(window_geometry); [ "$width" -eq "$screen_width" ]' ||
+            fail "the window never filled the display"
+        $1
+    fi
     # The renderer may make the window anew; the flip-rate measurement takes a second.
     sleep 2
     find_window || fail "the window titled \"$title\" is gone"
