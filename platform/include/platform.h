@@ -21,7 +21,7 @@
 // A display switch (SysSetWindowed) forgets the keys held: they read as let go
 // until pressed again, so keys held through the switch never ask for another.
 // It selects the back screen and keeps the images: the caller frees them.
-// Images are freed only by GfxFreeAllImages and SysShutdown.
+// Images are freed only by GfxFreeImage, GfxFreeAllImages and SysShutdown.
 //
 // The window presents only a frame that differs from the one shown, and shows
 // it again when exposed or restored; the replay presents nothing but moves its
