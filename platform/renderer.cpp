@@ -38,8 +38,21 @@ struct ImageView {
 enum { WIDE_FILL = 16 };
 static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wchar_t holds a pixel");
 
-static uint32_t backScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
-static uint32_t visibleScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
+// A present swaps the two screens, so the back screen then holds the frame
+// before; and a clear writes nothing. Each back row keeps the run of pixels
+// written since; its other pixels are black after a clear or the visible
+// screen's after a present, and are filled in only where a drawing needs them
+// or when the row is shown. So a pass writes each pixel about once.
+enum RowRest { REST_BLACK, REST_SHOWN };
+struct BackRow {
+    int16_t left, right; // the pixels written are left <= x < right
+    uint8_t rest;
+};
+
+static uint32_t screens[2][SCREEN_WIDTH * SCREEN_HEIGHT];
+static uint32_t* backScreen = screens[0];
+static uint32_t* visibleScreen = screens[1];
+static BackRow backRows[SCREEN_HEIGHT]; // all black, none written
 static uint32_t* target = backScreen;
 static uint64_t visibleVersion;
 
@@ -57,6 +70,8 @@ static int nextImageHandle = 1;
 // The colour of the shape or text being drawn, as XRGB8888.
 static uint32_t penColour;
 
+static void SelectScreen(bool back) { target = back ? backScreen : visibleScreen; }
+
 int RendererStart(void) { return FontStart(); }
 
 void RendererStop(void) {
@@ -66,7 +81,7 @@ void RendererStop(void) {
 
 void RendererSetColourFormat(ColourFormat format) { colourFormat = format; }
 ColourFormat RendererColourFormat(void) { return colourFormat; }
-void RendererResetTarget(void) { target = backScreen; }
+void RendererResetTarget(void) { SelectScreen(true); }
 
 void RendererRunRestore(void) {
     if (restoreRoutine) restoreRoutine();
@@ -75,16 +90,61 @@ void RendererRunRestore(void) {
 const uint32_t* RendererVisiblePixels(void) { return visibleScreen; }
 uint64_t RendererVisibleVersion(void) { return visibleVersion; }
 
+// ---- the back screen's rows ------------------------------------------------
+
+// Fills pixels [from, to) of back row y in from the row's rest.
+static void FillIn(int64_t y, int64_t from, int64_t to) {
+    if (from >= to) return;
+    uint32_t* pixels = &backScreen[y * SCREEN_WIDTH + from];
+    if (backRows[y].rest == REST_BLACK)
+        memset(pixels, 0, (size_t)(to - from) * sizeof *pixels);
+    else
+        memcpy(pixels, &visibleScreen[y * SCREEN_WIDTH + from], (size_t)(to - from) * sizeof *pixels);
+}
+
+// Makes pixels [from, to) of back row y ready to draw on, with the pixels
+// between them and the written run filled in so that the run stays one; those
+// in [from, to) are left alone where the drawing overwrites every one of them.
+static void ReadyRow(int64_t y, int64_t from, int64_t to, bool overwritten) {
+    BackRow& row = backRows[y];
+    if (row.left >= row.right) {
+        if (!overwritten) FillIn(y, from, to);
+        row.left = (int16_t)from;
+        row.right = (int16_t)to;
+        return;
+    }
+    if (from < row.left) FillIn(y, overwritten ? to : from, row.left);
+    if (to > row.right) FillIn(y, row.right, overwritten ? from : to);
+    row.left = (int16_t)std::min<int64_t>(row.left, from);
+    row.right = (int16_t)std::max<int64_t>(row.right, to);
+}
+
+// Row y of the target, ready for drawing on pixels [from, to).
+static inline uint32_t* TargetRow(int64_t y, int64_t from, int64_t to, bool overwritten) {
+    const BackRow& row = backRows[y];
+    if (target == backScreen && (row.left > from || row.right < to)) ReadyRow(y, from, to, overwritten);
+    return &target[y * SCREEN_WIDTH];
+}
+
+static void KeepRow(int64_t y) { ReadyRow(y, 0, SCREEN_WIDTH, false); }
+
 const uint32_t* RendererTargetPixels(int which) {
-    if (which == GFX_BACK_SCREEN) return backScreen;
+    if (which == GFX_BACK_SCREEN) {
+        for (int y = 0; y < SCREEN_HEIGHT; y++) KeepRow(y);
+        return backScreen;
+    }
     if (which == GFX_VISIBLE_SCREEN) return visibleScreen;
     return nullptr;
 }
 
 // ---- pixels ----------------------------------------------------------------
 
+// Before the visible screen changes, the back rows still showing it copy it.
 static void NoteDrawing(void) {
-    if (target == visibleScreen) visibleVersion++;
+    if (target != visibleScreen) return;
+    for (int y = 0; y < SCREEN_HEIGHT; y++)
+        if (backRows[y].rest == REST_SHOWN) KeepRow(y);
+    visibleVersion++;
 }
 
 // A colour is read by the format in force now, whatever format it was made in.
@@ -110,11 +170,6 @@ static uint32_t Drawn(uint32_t rgb, uint32_t destination) {
     return BlendChannel(rgb, destination, 16) | BlendChannel(rgb, destination, 8) | BlendChannel(rgb, destination, 0);
 }
 
-static void WritePixel(int64_t x, int64_t y, uint32_t rgb) {
-    uint32_t* pixel = &target[y * SCREEN_WIDTH + x];
-    *pixel = Drawn(rgb, *pixel);
-}
-
 // Fills left <= x < right, top <= y < bottom in the pen colour, clipped.
 static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     left = std::max<int64_t>(left, 0);
@@ -123,7 +178,7 @@ static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     bottom = std::min<int64_t>(bottom, SCREEN_HEIGHT);
     if (left >= right || top >= bottom) return;
     for (int64_t y = top; y < bottom; y++) {
-        uint32_t* row = &target[y * SCREEN_WIDTH];
+        uint32_t* row = TargetRow(y, left, right, !blending);
         if (blending)
             for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
         else if (right - left < WIDE_FILL)
@@ -150,8 +205,7 @@ void GfxSetColourKey(int r, int g, int b) {
 }
 
 void GfxSelectTarget(int which) {
-    if (which == GFX_BACK_SCREEN) target = backScreen;
-    if (which == GFX_VISIBLE_SCREEN) target = visibleScreen;
+    if (which == GFX_BACK_SCREEN || which == GFX_VISIBLE_SCREEN) SelectScreen(which == GFX_BACK_SCREEN);
 }
 
 int GfxMakeColour(int r, int g, int b) {
@@ -167,12 +221,20 @@ void GfxSetBlending(int mode, int parameter) {
 }
 
 void GfxClearTarget(void) {
+    if (target == backScreen) {
+        std::fill(std::begin(backRows), std::end(backRows), BackRow{0, 0, REST_BLACK});
+        return;
+    }
     NoteDrawing();
-    memset(target, 0, sizeof backScreen);
+    memset(visibleScreen, 0, sizeof screens[0]);
 }
 
 void GfxPresent(void) {
-    memcpy(visibleScreen, backScreen, sizeof backScreen);
+    for (int y = 0; y < SCREEN_HEIGHT; y++) KeepRow(y);
+    bool onBack = target == backScreen;
+    std::swap(backScreen, visibleScreen);
+    SelectScreen(onBack);
+    std::fill(std::begin(backRows), std::end(backRows), BackRow{0, 0, REST_SHOWN});
     visibleVersion++;
     BackendPresent();
 }
@@ -243,12 +305,10 @@ void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness) {
         int64_t minorB = last == first ? minorA : MinorAt(minorStart, minorDelta, steps, last);
         int64_t low = std::max<int64_t>(std::min(minorA, minorB) - before, 0);
         int64_t high = std::min<int64_t>(std::max(minorA, minorB) + after, minorLimit - 1);
-        for (int64_t minor = low; minor <= high; minor++) {
-            if (xMajor)
-                WritePixel(major, minor, penColour);
-            else
-                WritePixel(minor, major, penColour);
-        }
+        if (xMajor)
+            FillPen(major, low, major + 1, high + 1);
+        else
+            FillPen(low, major, high + 1, major + 1);
     }
 }
 
@@ -365,7 +425,8 @@ static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool m
     const uint32_t* origin = ImageOrigin(view);
     for (int64_t row = firstRow; row < lastRow; row++) {
         const uint32_t* source = origin + (size_t)row * view.block->width;
-        uint32_t* destination = &target[(top + row) * SCREEN_WIDTH + left + firstColumn];
+        uint32_t* destination = TargetRow(top + row, left + firstColumn, left + lastColumn, !keyed && !blending) +
+                                left + firstColumn;
         if (mirror)
             DrawImageSpan(destination, source + view.width - 1 - firstColumn, lastColumn - firstColumn, true, keyed);
         else
@@ -565,6 +626,8 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
                 break;
             }
         }
-        DrawImageSpan(&target[screenY * SCREEN_WIDTH + runStart], run, runLength, false, transparent);
+        if (!runLength) continue;
+        uint32_t* destination = TargetRow(screenY, runStart, runStart + runLength, !transparent && !blending);
+        DrawImageSpan(destination + runStart, run, runLength, false, transparent);
     }
 }
