@@ -97,7 +97,7 @@ static void FillIn(int64_t y, int64_t from, int64_t to) {
     if (from >= to) return;
     uint32_t* pixels = &backScreen[y * SCREEN_WIDTH + from];
     if (backRows[y].rest == REST_BLACK)
-        memset(pixels, 0, (size_t)(to - from) * sizeof *pixels);
+        wmemset((wchar_t*)pixels, 0, (size_t)(to - from));
     else
         memcpy(pixels, &visibleScreen[y * SCREEN_WIDTH + from], (size_t)(to - from) * sizeof *pixels);
 }
@@ -170,6 +170,17 @@ static uint32_t Drawn(uint32_t rgb, uint32_t destination) {
     return BlendChannel(rgb, destination, 16) | BlendChannel(rgb, destination, 8) | BlendChannel(rgb, destination, 0);
 }
 
+// Pixels left <= x < right of row y in the pen colour, all on the screen.
+static inline void FillPenRow(int64_t y, int64_t left, int64_t right) {
+    uint32_t* row = TargetRow(y, left, right, !blending);
+    if (blending)
+        for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
+    else if (right - left < WIDE_FILL)
+        for (int64_t x = left; x < right; x++) row[x] = penColour;
+    else
+        wmemset((wchar_t*)row + left, (wchar_t)penColour, (size_t)(right - left));
+}
+
 // Fills left <= x < right, top <= y < bottom in the pen colour, clipped.
 static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     left = std::max<int64_t>(left, 0);
@@ -177,18 +188,13 @@ static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     right = std::min<int64_t>(right, SCREEN_WIDTH);
     bottom = std::min<int64_t>(bottom, SCREEN_HEIGHT);
     if (left >= right || top >= bottom) return;
-    for (int64_t y = top; y < bottom; y++) {
-        uint32_t* row = TargetRow(y, left, right, !blending);
-        if (blending)
-            for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
-        else if (right - left < WIDE_FILL)
-            for (int64_t x = left; x < right; x++) row[x] = penColour;
-        else
-            wmemset((wchar_t*)row + left, (wchar_t)penColour, (size_t)(right - left));
-    }
+    for (int64_t y = top; y < bottom; y++) FillPenRow(y, left, right);
 }
 
-static void FillPenSpan(int64_t x, int64_t y, int64_t length) { FillPen(x, y, x + length, y + 1); }
+static void FillPenSpan(int64_t x, int64_t y, int64_t length) {
+    int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(x + length, SCREEN_WIDTH);
+    if (y >= 0 && y < SCREEN_HEIGHT && left < right) FillPenRow(y, left, right);
+}
 
 // ---- state -----------------------------------------------------------------
 
@@ -259,14 +265,18 @@ void GfxRect(int x1, int y1, int x2, int y2, int colour, int filled) {
     }
 }
 
-static int64_t FloorDivide(__int128 numerator, __int128 denominator) {
-    __int128 quotient = numerator / denominator;
+template <typename Integer> static int64_t FloorDivide(Integer numerator, Integer denominator) {
+    Integer quotient = numerator / denominator;
     if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) quotient--;
     return (int64_t)quotient;
 }
 
+// Below this, 2 * i * delta fits in 64 bits.
+static const int64_t SHORT_LINE = 1 << 30;
+
 // Steps i = 0 .. steps-1 along the major axis; the minor coordinate is rounded half up.
 static int64_t MinorAt(int64_t start, int64_t delta, int64_t steps, int64_t i) {
+    if (steps < SHORT_LINE && llabs(delta) < SHORT_LINE) return start + FloorDivide(2 * i * delta + steps, 2 * steps);
     return start + FloorDivide((__int128)2 * i * delta + steps, (__int128)2 * steps);
 }
 
@@ -289,6 +299,14 @@ void GfxLine(int x1, int y1, int x2, int y2, int colour, int thickness) {
     int64_t lastStepOffset = majorDelta > 0 ? steps - 1 : 1 - steps;
     int64_t firstMajor = std::max<int64_t>(majorStart + std::min<int64_t>(lastStepOffset, 0) - before, 0);
     int64_t lastMajor = std::min<int64_t>(majorStart + std::max<int64_t>(lastStepOffset, 0) + after, majorLimit - 1);
+    // Along an axis every step's square has the same minors: one rectangle.
+    if (minorDelta == 0) {
+        if (xMajor)
+            FillPen(firstMajor, minorStart - before, lastMajor + 1, minorStart + after + 1);
+        else
+            FillPen(minorStart - before, firstMajor, minorStart + after + 1, lastMajor + 1);
+        return;
+    }
     for (int64_t major = firstMajor; major <= lastMajor; major++) {
         int64_t first, last;
         if (majorDelta > 0) {
@@ -452,6 +470,8 @@ static void CentreRange(double low, double high, int limit, int* first, int* las
     *last = (int)std::clamp(floor(high - 0.5) + 1, 0.0, (double)limit);
 }
 
+static const size_t OUTSIDE = SIZE_MAX;
+
 // How the screen pixels of one row of a rotated blit map back onto the image.
 struct RotatedRow {
     double cx, cy, cosine, sine, scale, width, height;
@@ -461,18 +481,17 @@ struct RotatedRow {
 };
 
 // The image pixel under the centre of the row's screen pixel offsetX from the
-// blit's x; false outside the image. These roundings define which pixel is
+// blit's x, as an index into its pixel block; OUTSIDE outside the image. These roundings define which pixel is
 // shown: the walk below only takes a short cut where it comes to the same.
-static bool MapBack(const RotatedRow& map, double offsetX, size_t* index) {
+static size_t MapBack(const RotatedRow& map, double offsetX) {
     double localX = offsetX * map.cosine + map.rowSine, localY = map.rowCosine - offsetX * map.sine;
     if (map.scale != 1) {
         localX /= map.scale;
         localY /= map.scale;
     }
     double column = map.mirror ? map.cx - localX : map.cx + localX, row = map.cy + localY;
-    if (!((column >= 0) & (column < map.width) & (row >= 0) & (row < map.height))) return false;
-    *index = (size_t)row * map.stride + (size_t)column;
-    return true;
+    if (!((column >= 0) & (column < map.width) & (row >= 0) & (row < map.height))) return OUTSIDE;
+    return (size_t)row * map.stride + (size_t)column;
 }
 
 enum { FIXED_SHIFT = 32 };
@@ -567,7 +586,7 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
         double offsetY = screenY + 0.5 - y;
         map.rowSine = offsetY * sine;
         map.rowCosine = offsetY * cosine;
-        // Whole steps keep the offset exact: it is a half-integer under 2^33.
+        // Offsets from the blit's x are exact: half-integers under 2^33.
         double offsetX = firstX + 0.5 - x;
         int64_t column = 0, row = 0;
         int screenX = firstX;
@@ -600,32 +619,29 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
                                       (rowNeverDown && wholeRow < 0) || (rowNeverUp && wholeRow >= (int64_t)height);
                 if (sure && outsideForGood) {
                     screenX += skip;
-                    offsetX += skip;
                     column += skip * walk.columnStep;
                     row += skip * walk.rowStep;
                 }
             }
         }
-        int runStart = screenX, runLength = 0;
-        for (; screenX < lastX; screenX++, offsetX++) {
-            size_t index;
-            bool inside;
+        // The image pixel under screenX's centre, or OUTSIDE.
+        auto mapped = [&]() -> size_t {
             if (walk.usable && !NearWhole(column, walk.margin) && !NearWhole(row, walk.margin)) {
                 uint64_t wholeColumn = (uint64_t)(column >> FIXED_SHIFT), wholeRow = (uint64_t)(row >> FIXED_SHIFT);
-                inside = (wholeColumn < width) & (wholeRow < height);
-                index = wholeRow * stride + wholeColumn;
-            } else {
-                inside = MapBack(map, offsetX, &index);
+                return (wholeColumn < width) & (wholeRow < height) ? wholeRow * stride + wholeColumn : OUTSIDE;
             }
+            return MapBack(map, screenX + 0.5 - x);
+        };
+        auto step = [&] {
+            screenX++;
             column += walk.columnStep;
             row += walk.rowStep;
-            if (inside) {
-                if (!runLength) runStart = screenX;
-                run[runLength++] = origin[index];
-            } else if (runLength) {
-                break;
-            }
-        }
+        };
+        // The pixels before the run, then the run.
+        size_t index;
+        while (screenX < lastX && mapped() == OUTSIDE) step();
+        int runStart = screenX, runLength = 0;
+        for (; screenX < lastX && (index = mapped()) != OUTSIDE; step()) run[runLength++] = origin[index];
         if (!runLength) continue;
         uint32_t* destination = TargetRow(screenY, runStart, runStart + runLength, !transparent && !blending);
         DrawImageSpan(destination + runStart, run, runLength, false, transparent);
