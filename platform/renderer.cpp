@@ -406,7 +406,8 @@ static const uint32_t* ImageOrigin(const ImageView& view) {
 // count image pixels source[0], source[step], ... onto destination[0 .. count-1];
 // where keyed, the colour key's pixels are left out.
 template <int step>
-__attribute__((always_inline)) static inline void DrawImageSpanStepped(uint32_t* destination, const uint32_t* source,
+__attribute__((always_inline)) static inline void DrawImageSpanStepped(uint32_t* __restrict destination,
+                                                                       const uint32_t* __restrict source,
                                                                        int64_t count, bool keyed) {
     if (blending) {
         for (int64_t i = 0; i < count; i++) {
@@ -532,6 +533,20 @@ static FixedWalk PlanWalk(const RotatedRow& map, double reachX, double reachY, d
 // Whether a 32.32 value lies within margin of a whole number.
 static bool NearWhole(int64_t value, uint32_t margin) { return (uint32_t)((uint64_t)value + margin) < 2 * margin; }
 
+// How many pixels from (column, row) on, up to count, the walk takes surely
+// inside the image; their image pixels go to out.
+static int WalkSure(const FixedWalk& walk, int64_t column, int64_t row, int count, const uint32_t* origin,
+                    size_t stride, uint64_t width, uint64_t height, uint32_t* out) {
+    int walked = 0;
+    for (; walked < count; walked++, column += walk.columnStep, row += walk.rowStep) {
+        if (NearWhole(column, walk.margin) || NearWhole(row, walk.margin)) break;
+        uint64_t wholeColumn = (uint64_t)(column >> FIXED_SHIFT), wholeRow = (uint64_t)(row >> FIXED_SHIFT);
+        if ((wholeColumn >= width) | (wholeRow >= height)) break;
+        out[walked] = origin[wholeRow * stride + wholeColumn];
+    }
+    return walked;
+}
+
 // Each screen pixel shows the image pixel its centre maps back to. Along a row
 // the mapped column and row are monotonic in x, however each step rounds, so
 // the pixels that map inside the image form one run.
@@ -628,20 +643,32 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
         auto mapped = [&]() -> size_t {
             if (walk.usable && !NearWhole(column, walk.margin) && !NearWhole(row, walk.margin)) {
                 uint64_t wholeColumn = (uint64_t)(column >> FIXED_SHIFT), wholeRow = (uint64_t)(row >> FIXED_SHIFT);
-                return (wholeColumn < width) & (wholeRow < height) ? wholeRow * stride + wholeColumn : OUTSIDE;
+                if ((wholeColumn >= width) | (wholeRow >= height)) return OUTSIDE;
+                return wholeRow * stride + wholeColumn;
             }
             return MapBack(map, screenX + 0.5 - x);
         };
-        auto step = [&] {
-            screenX++;
-            column += walk.columnStep;
-            row += walk.rowStep;
+        auto step = [&](int count) {
+            screenX += count;
+            column += count * walk.columnStep;
+            row += count * walk.rowStep;
         };
-        // The pixels before the run, then the run.
-        size_t index;
-        while (screenX < lastX && mapped() == OUTSIDE) step();
+        // The pixels before the run, then the run: walked while sure, and each
+        // pixel where not decided by mapped.
+        while (screenX < lastX && mapped() == OUTSIDE) step(1);
         int runStart = screenX, runLength = 0;
-        for (; screenX < lastX && (index = mapped()) != OUTSIDE; step()) run[runLength++] = origin[index];
+        while (screenX < lastX) {
+            if (walk.usable) {
+                int walked = WalkSure(walk, column, row, lastX - screenX, origin, stride, width, height, run + runLength);
+                runLength += walked;
+                step(walked);
+                if (screenX == lastX) break;
+            }
+            size_t index = mapped();
+            if (index == OUTSIDE) break;
+            run[runLength++] = origin[index];
+            step(1);
+        }
         if (!runLength) continue;
         uint32_t* destination = TargetRow(screenY, runStart, runStart + runLength, !transparent && !blending);
         DrawImageSpan(destination + runStart, run, runLength, false, transparent);
