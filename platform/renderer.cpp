@@ -481,9 +481,10 @@ struct RotatedRow {
     size_t stride;             // of the image's pixel block
 };
 
-// The image pixel under the centre of the row's screen pixel offsetX from the
-// blit's x, as an index into its pixel block; OUTSIDE outside the image. These roundings define which pixel is
-// shown: the walk below only takes a short cut where it comes to the same.
+// The index in the pixel block of the image pixel under the centre of the
+// row's screen pixel offsetX from the blit's x; OUTSIDE outside the image. These
+// roundings define which pixel is shown: the walk below only takes a short cut
+// where it comes to the same.
 static size_t MapBack(const RotatedRow& map, double offsetX) {
     double localX = offsetX * map.cosine + map.rowSine, localY = map.rowCosine - offsetX * map.sine;
     if (map.scale != 1) {
@@ -659,7 +660,8 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
         int runStart = screenX, runLength = 0;
         while (screenX < lastX) {
             if (walk.usable) {
-                int walked = WalkSure(walk, column, row, lastX - screenX, origin, stride, width, height, run + runLength);
+                int walked =
+                    WalkSure(walk, column, row, lastX - screenX, origin, stride, width, height, run + runLength);
                 runLength += walked;
                 step(walked);
                 if (screenX == lastX) break;
