@@ -534,16 +534,26 @@ static FixedWalk PlanWalk(const RotatedRow& map, double reachX, double reachY, d
 // Whether a 32.32 value lies within margin of a whole number.
 static bool NearWhole(int64_t value, uint32_t margin) { return (uint32_t)((uint64_t)value + margin) < 2 * margin; }
 
+// How many steps from value on, up to count, stay within 0 <= value < limit
+// whole pixels. The walk's values stay under 2^30 whole pixels.
+static int StepsWithin(int64_t value, int64_t step, uint64_t limit, int count) {
+    int64_t end = (int64_t)std::min<uint64_t>(limit, 1u << 30) << FIXED_SHIFT;
+    if (value < 0 || value >= end) return 0;
+    if (step > 0) return (int)std::min<int64_t>(count, (end - 1 - value) / step + 1);
+    if (step < 0) return (int)std::min<int64_t>(count, value / -step + 1);
+    return count;
+}
+
 // How many pixels from (column, row) on, up to count, the walk takes surely
 // inside the image; their image pixels go to out.
 static int WalkSure(const FixedWalk& walk, int64_t column, int64_t row, int count, const uint32_t* origin,
                     size_t stride, uint64_t width, uint64_t height, uint32_t* out) {
+    count = StepsWithin(column, walk.columnStep, width, count);
+    count = StepsWithin(row, walk.rowStep, height, count);
     int walked = 0;
     for (; walked < count; walked++, column += walk.columnStep, row += walk.rowStep) {
         if (NearWhole(column, walk.margin) || NearWhole(row, walk.margin)) break;
-        uint64_t wholeColumn = (uint64_t)(column >> FIXED_SHIFT), wholeRow = (uint64_t)(row >> FIXED_SHIFT);
-        if ((wholeColumn >= width) | (wholeRow >= height)) break;
-        out[walked] = origin[wholeRow * stride + wholeColumn];
+        out[walked] = origin[(size_t)(row >> FIXED_SHIFT) * stride + (size_t)(column >> FIXED_SHIFT)];
     }
     return walked;
 }
