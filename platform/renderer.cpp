@@ -550,10 +550,14 @@ static int WalkSure(const FixedWalk& walk, int64_t column, int64_t row, int coun
                     size_t stride, uint64_t width, uint64_t height, uint32_t* out) {
     count = StepsWithin(column, walk.columnStep, width, count);
     count = StepsWithin(row, walk.rowStep, height, count);
+    // Walked a margin up, a value is near a whole number where its fraction is
+    // under twice the margin; elsewhere its whole part is the value's own.
+    int64_t biasedColumn = column + walk.margin, biasedRow = row + walk.margin;
+    uint32_t nearBelow = 2 * walk.margin;
     int walked = 0;
-    for (; walked < count; walked++, column += walk.columnStep, row += walk.rowStep) {
-        if (NearWhole(column, walk.margin) || NearWhole(row, walk.margin)) break;
-        out[walked] = origin[(size_t)(row >> FIXED_SHIFT) * stride + (size_t)(column >> FIXED_SHIFT)];
+    for (; walked < count; walked++, biasedColumn += walk.columnStep, biasedRow += walk.rowStep) {
+        if ((uint32_t)biasedColumn < nearBelow || (uint32_t)biasedRow < nearBelow) break;
+        out[walked] = origin[(size_t)(biasedRow >> FIXED_SHIFT) * stride + (size_t)(biasedColumn >> FIXED_SHIFT)];
     }
     return walked;
 }
