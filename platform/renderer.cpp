@@ -23,8 +23,14 @@ enum { PRINT_BUFFER_BYTES = 1024, MAX_OPACITY = 255 };
 // Pixels of a loaded image: 0xFF000000 | rgb, or the bare rgb where the colour key was matched.
 static const uint32_t OPAQUE_MARK = 0xFF000000u;
 
+// Rows a multiple of 64 pixels long get a cache line more: rows a power of two
+// apart share the cache's few sets, and a turned blit, walking down columns,
+// would miss on every pixel.
+enum { STRIDE_PERIOD = 64, STRIDE_PADDING = 16 };
+
 struct PixelBlock {
     int width = 0, height = 0;
+    size_t stride = 0; // pixels from one row to the next
     std::vector<uint32_t> pixels;
 };
 
@@ -363,11 +369,13 @@ int GfxLoadImage(const char* fileName, int) {
     auto block = std::make_shared<PixelBlock>();
     block->width = file.width;
     block->height = file.height;
-    block->pixels.resize(file.argb.size());
-    for (size_t i = 0; i < file.argb.size(); i++) {
-        uint32_t rgb = file.argb[i] & 0xFFFFFF;
-        block->pixels[i] = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
-    }
+    block->stride = (size_t)file.width + (file.width % STRIDE_PERIOD == 0 ? STRIDE_PADDING : 0);
+    block->pixels.resize(block->stride * (size_t)file.height);
+    for (size_t y = 0; y < (size_t)file.height; y++)
+        for (size_t x = 0; x < (size_t)file.width; x++) {
+            uint32_t rgb = file.argb[y * file.width + x] & 0xFFFFFF;
+            block->pixels[y * block->stride + x] = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
+        }
     ImageView view;
     view.block = block;
     view.width = file.width;
@@ -398,9 +406,9 @@ void GfxFreeAllImages(int logEach) {
 // Images live in memory only: there is nothing to reload.
 void GfxReloadFileImages(void) {}
 
-// The first pixel of the image's top row; rows are the block's width apart.
+// The first pixel of the image's top row; rows are the block's stride apart.
 static const uint32_t* ImageOrigin(const ImageView& view) {
-    return &view.block->pixels[(size_t)view.top * view.block->width + view.left];
+    return &view.block->pixels[(size_t)view.top * view.block->stride + view.left];
 }
 
 // count image pixels source[0], source[step], ... onto destination[0 .. count-1];
@@ -443,7 +451,7 @@ static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool m
     if (firstColumn >= lastColumn || firstRow >= lastRow) return;
     const uint32_t* origin = ImageOrigin(view);
     for (int64_t row = firstRow; row < lastRow; row++) {
-        const uint32_t* source = origin + (size_t)row * view.block->width;
+        const uint32_t* source = origin + (size_t)row * view.block->stride;
         uint32_t* destination = TargetRow(top + row, left + firstColumn, left + lastColumn, !keyed && !blending) +
                                 left + firstColumn;
         if (mirror)
@@ -598,7 +606,7 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
     CentreRange(minY, maxY, SCREEN_HEIGHT, &firstY, &lastY);
     if (firstX >= lastX) return;
     RotatedRow map = {(double)cx, (double)cy, cosine, sine, scale, (double)view->width, (double)view->height,
-                      mirror != 0, 0, 0, (size_t)view->block->width};
+                      mirror != 0, 0, 0, view->block->stride};
     // How far the mapped column and row move for one screen pixel to the right,
     // and which way: never down or never up (both where it stays put).
     double columnSlope = (mirror ? -cosine : cosine) / scale, rowSlope = -sine / scale;
