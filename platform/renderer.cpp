@@ -24,8 +24,14 @@ enum { PRINT_BUFFER_BYTES = 1024, MAX_OPACITY = 255 };
 // Pixels of a loaded image: 0xFF000000 | rgb, or the bare rgb where the colour key was matched.
 static const uint32_t OPAQUE_MARK = 0xFF000000u;
 
+// Rows a multiple of 64 pixels long get a cache line more: rows a power of two
+// apart share the cache's few sets, and a turned blit, walking down columns,
+// would miss on every pixel.
+enum { STRIDE_PERIOD = 64, STRIDE_PADDING = 16 };
+
 struct PixelBlock {
     int width = 0, height = 0;
+    size_t stride = 0; // pixels from one row to the next
     std::vector<uint32_t> pixels;
 };
 
@@ -39,8 +45,21 @@ struct ImageView {
 enum { WIDE_FILL = 16 };
 static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wchar_t holds a pixel");
 
-static uint32_t backScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
-static uint32_t visibleScreen[SCREEN_WIDTH * SCREEN_HEIGHT];
+// A present swaps the two screens, so the back screen then holds the frame
+// before; and a clear writes nothing. Each back row keeps the run of pixels
+// written since; its other pixels are black after a clear or the visible
+// screen's after a present, and are filled in only where a drawing needs them
+// or when the row is shown. So a pass writes each pixel about once.
+enum RowRest { REST_BLACK, REST_SHOWN };
+struct BackRow {
+    int16_t left, right; // the pixels written are left <= x < right
+    uint8_t rest;
+};
+
+static uint32_t screens[2][SCREEN_WIDTH * SCREEN_HEIGHT];
+static uint32_t* backScreen = screens[0];
+static uint32_t* visibleScreen = screens[1];
+static BackRow backRows[SCREEN_HEIGHT]; // all black, none written
 static uint32_t* target = backScreen;
 static uint64_t visibleVersion;
 
@@ -60,6 +79,7 @@ static uint32_t penColour;
 
 static void DrawWaitingCalls(void);
 static void ForgetShownFrame(void);
+static void SelectScreen(bool back) { target = back ? backScreen : visibleScreen; }
 
 int RendererStart(void) { return FontStart(); }
 
@@ -74,7 +94,7 @@ void RendererSetColourFormat(ColourFormat format) {
     colourFormat = format;
 }
 ColourFormat RendererColourFormat(void) { return colourFormat; }
-void RendererResetTarget(void) { target = backScreen; }
+void RendererResetTarget(void) { SelectScreen(true); }
 
 void RendererRunRestore(void) {
     if (restoreRoutine) restoreRoutine();
@@ -83,17 +103,62 @@ void RendererRunRestore(void) {
 const uint32_t* RendererVisiblePixels(void) { return visibleScreen; }
 uint64_t RendererVisibleVersion(void) { return visibleVersion; }
 
+// ---- the back screen's rows ------------------------------------------------
+
+// Fills pixels [from, to) of back row y in from the row's rest.
+static void FillIn(int64_t y, int64_t from, int64_t to) {
+    if (from >= to) return;
+    uint32_t* pixels = &backScreen[y * SCREEN_WIDTH + from];
+    if (backRows[y].rest == REST_BLACK)
+        wmemset((wchar_t*)pixels, 0, (size_t)(to - from));
+    else
+        memcpy(pixels, &visibleScreen[y * SCREEN_WIDTH + from], (size_t)(to - from) * sizeof *pixels);
+}
+
+// Makes pixels [from, to) of back row y ready to draw on, with the pixels
+// between them and the written run filled in so that the run stays one; those
+// in [from, to) are left alone where the drawing overwrites every one of them.
+static void ReadyRow(int64_t y, int64_t from, int64_t to, bool overwritten) {
+    BackRow& row = backRows[y];
+    if (row.left >= row.right) {
+        if (!overwritten) FillIn(y, from, to);
+        row.left = (int16_t)from;
+        row.right = (int16_t)to;
+        return;
+    }
+    if (from < row.left) FillIn(y, overwritten ? to : from, row.left);
+    if (to > row.right) FillIn(y, row.right, overwritten ? from : to);
+    row.left = (int16_t)std::min<int64_t>(row.left, from);
+    row.right = (int16_t)std::max<int64_t>(row.right, to);
+}
+
+// Row y of the target, ready for drawing on pixels [from, to).
+static inline uint32_t* TargetRow(int64_t y, int64_t from, int64_t to, bool overwritten) {
+    const BackRow& row = backRows[y];
+    if (target == backScreen && (row.left > from || row.right < to)) ReadyRow(y, from, to, overwritten);
+    return &target[y * SCREEN_WIDTH];
+}
+
+static void KeepRow(int64_t y) { ReadyRow(y, 0, SCREEN_WIDTH, false); }
+
 const uint32_t* RendererTargetPixels(int which) {
     DrawWaitingCalls();
-    if (which == GFX_BACK_SCREEN) return backScreen;
+    if (which == GFX_BACK_SCREEN) {
+        for (int y = 0; y < SCREEN_HEIGHT; y++) KeepRow(y);
+        return backScreen;
+    }
     if (which == GFX_VISIBLE_SCREEN) return visibleScreen;
     return nullptr;
 }
 
 // ---- pixels ----------------------------------------------------------------
 
+// Before the visible screen changes, the back rows still showing it copy it.
 static void NoteDrawing(void) {
-    if (target == visibleScreen) visibleVersion++;
+    if (target != visibleScreen) return;
+    for (int y = 0; y < SCREEN_HEIGHT; y++)
+        if (backRows[y].rest == REST_SHOWN) KeepRow(y);
+    visibleVersion++;
 }
 
 // A colour is read by the format in force now, whatever format it was made in.
@@ -115,9 +180,15 @@ static uint32_t Drawn(uint32_t rgb, uint32_t destination) {
     return BlendChannel(rgb, destination, 16) | BlendChannel(rgb, destination, 8) | BlendChannel(rgb, destination, 0);
 }
 
-static void WritePixel(int64_t x, int64_t y, uint32_t rgb) {
-    uint32_t* pixel = &target[y * SCREEN_WIDTH + x];
-    *pixel = Drawn(rgb, *pixel);
+// Pixels left <= x < right of row y in the pen colour, all on the screen.
+static inline void FillPenRow(int64_t y, int64_t left, int64_t right) {
+    uint32_t* row = TargetRow(y, left, right, !blending);
+    if (blending)
+        for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
+    else if (right - left < WIDE_FILL)
+        for (int64_t x = left; x < right; x++) row[x] = penColour;
+    else
+        wmemset((wchar_t*)row + left, (wchar_t)penColour, (size_t)(right - left));
 }
 
 // Fills left <= x < right, top <= y < bottom in the pen colour, clipped.
@@ -127,18 +198,13 @@ static void FillPen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     right = std::min<int64_t>(right, SCREEN_WIDTH);
     bottom = std::min<int64_t>(bottom, SCREEN_HEIGHT);
     if (left >= right || top >= bottom) return;
-    for (int64_t y = top; y < bottom; y++) {
-        uint32_t* row = &target[y * SCREEN_WIDTH];
-        if (blending)
-            for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
-        else if (right - left < WIDE_FILL)
-            for (int64_t x = left; x < right; x++) row[x] = penColour;
-        else
-            wmemset((wchar_t*)row + left, (wchar_t)penColour, (size_t)(right - left));
-    }
+    for (int64_t y = top; y < bottom; y++) FillPenRow(y, left, right);
 }
 
-static void FillPenSpan(int64_t x, int64_t y, int64_t length) { FillPen(x, y, x + length, y + 1); }
+static void FillPenSpan(int64_t x, int64_t y, int64_t length) {
+    int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(x + length, SCREEN_WIDTH);
+    if (y >= 0 && y < SCREEN_HEIGHT && left < right) FillPenRow(y, left, right);
+}
 
 // ---- state -----------------------------------------------------------------
 
@@ -155,8 +221,7 @@ void GfxSetColourKey(int r, int g, int b) {
 }
 
 void GfxSelectTarget(int which) {
-    if (which == GFX_BACK_SCREEN) target = backScreen;
-    if (which == GFX_VISIBLE_SCREEN) target = visibleScreen;
+    if (which == GFX_BACK_SCREEN || which == GFX_VISIBLE_SCREEN) SelectScreen(which == GFX_BACK_SCREEN);
 }
 
 int GfxMakeColour(int r, int g, int b) {
@@ -171,6 +236,15 @@ void GfxSetBlending(int mode, int parameter) {
     opacity = (uint32_t)std::clamp(parameter, 0, (int)MAX_OPACITY);
 }
 
+// A clear of the back screen writes nothing: its rows read black until drawn.
+static void ClearNow(void) {
+    if (target == backScreen) {
+        std::fill(std::begin(backRows), std::end(backRows), BackRow{0, 0, REST_BLACK});
+        return;
+    }
+    NoteDrawing();
+    memset(visibleScreen, 0, sizeof screens[0]);
+}
 
 // ---- shapes ----------------------------------------------------------------
 
@@ -191,14 +265,18 @@ static void RectNow(int x1, int y1, int x2, int y2, int filled) {
     }
 }
 
-static int64_t FloorDivide(__int128 numerator, __int128 denominator) {
-    __int128 quotient = numerator / denominator;
+template <typename Integer> static int64_t FloorDivide(Integer numerator, Integer denominator) {
+    Integer quotient = numerator / denominator;
     if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) quotient--;
     return (int64_t)quotient;
 }
 
+// Below this, 2 * i * delta fits in 64 bits.
+static const int64_t SHORT_LINE = 1 << 30;
+
 // Steps i = 0 .. steps-1 along the major axis; the minor coordinate is rounded half up.
 static int64_t MinorAt(int64_t start, int64_t delta, int64_t steps, int64_t i) {
+    if (steps < SHORT_LINE && llabs(delta) < SHORT_LINE) return start + FloorDivide(2 * i * delta + steps, 2 * steps);
     return start + FloorDivide((__int128)2 * i * delta + steps, (__int128)2 * steps);
 }
 
@@ -220,6 +298,14 @@ static void LineNow(int x1, int y1, int x2, int y2, int thickness) {
     int64_t lastStepOffset = majorDelta > 0 ? steps - 1 : 1 - steps;
     int64_t firstMajor = std::max<int64_t>(majorStart + std::min<int64_t>(lastStepOffset, 0) - before, 0);
     int64_t lastMajor = std::min<int64_t>(majorStart + std::max<int64_t>(lastStepOffset, 0) + after, majorLimit - 1);
+    // Along an axis every step's square has the same minors: one rectangle.
+    if (minorDelta == 0) {
+        if (xMajor)
+            FillPen(firstMajor, minorStart - before, lastMajor + 1, minorStart + after + 1);
+        else
+            FillPen(minorStart - before, firstMajor, minorStart + after + 1, lastMajor + 1);
+        return;
+    }
     for (int64_t major = firstMajor; major <= lastMajor; major++) {
         int64_t first, last;
         if (majorDelta > 0) {
@@ -236,12 +322,10 @@ static void LineNow(int x1, int y1, int x2, int y2, int thickness) {
         int64_t minorB = last == first ? minorA : MinorAt(minorStart, minorDelta, steps, last);
         int64_t low = std::max<int64_t>(std::min(minorA, minorB) - before, 0);
         int64_t high = std::min<int64_t>(std::max(minorA, minorB) + after, minorLimit - 1);
-        for (int64_t minor = low; minor <= high; minor++) {
-            if (xMajor)
-                WritePixel(major, minor, penColour);
-            else
-                WritePixel(minor, major, penColour);
-        }
+        if (xMajor)
+            FillPen(major, low, major + 1, high + 1);
+        else
+            FillPen(low, major, high + 1, major + 1);
     }
 }
 
@@ -267,10 +351,20 @@ int GfxLoadImage(const char* fileName, int) {
     auto block = std::make_shared<PixelBlock>();
     block->width = file.width;
     block->height = file.height;
-    block->pixels = std::move(file.argb);
-    for (uint32_t& pixel : block->pixels) {
-        uint32_t rgb = pixel & 0xFFFFFF;
-        pixel = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
+    block->stride = (size_t)file.width + (file.width % STRIDE_PERIOD == 0 ? STRIDE_PADDING : 0);
+    if (block->stride == (size_t)file.width) {
+        block->pixels = std::move(file.argb);
+        for (uint32_t& pixel : block->pixels) {
+            uint32_t rgb = pixel & 0xFFFFFF;
+            pixel = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
+        }
+    } else {
+        block->pixels.resize(block->stride * (size_t)file.height);
+        for (size_t y = 0; y < (size_t)file.height; y++)
+            for (size_t x = 0; x < (size_t)file.width; x++) {
+                uint32_t rgb = file.argb[y * file.width + x] & 0xFFFFFF;
+                block->pixels[y * block->stride + x] = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
+            }
     }
     ImageView view;
     view.block = block;
@@ -306,15 +400,16 @@ void GfxFreeAllImages(int logEach) {
 // Images live in memory only: there is nothing to reload.
 void GfxReloadFileImages(void) {}
 
-// The first pixel of the image's top row; rows are the block's width apart.
+// The first pixel of the image's top row; rows are the block's stride apart.
 static const uint32_t* ImageOrigin(const ImageView& view) {
-    return &view.block->pixels[(size_t)view.top * view.block->width + view.left];
+    return &view.block->pixels[(size_t)view.top * view.block->stride + view.left];
 }
 
 // count image pixels source[0], source[step], ... onto destination[0 .. count-1];
 // where keyed, the colour key's pixels are left out.
 template <int step>
-__attribute__((always_inline)) static inline void DrawImageSpanStepped(uint32_t* destination, const uint32_t* source,
+__attribute__((always_inline)) static inline void DrawImageSpanStepped(uint32_t* __restrict destination,
+                                                                       const uint32_t* __restrict source,
                                                                        int64_t count, bool keyed) {
     if (blending) {
         for (int64_t i = 0; i < count; i++) {
@@ -350,8 +445,9 @@ static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool m
     if (firstColumn >= lastColumn || firstRow >= lastRow) return;
     const uint32_t* origin = ImageOrigin(view);
     for (int64_t row = firstRow; row < lastRow; row++) {
-        const uint32_t* source = origin + (size_t)row * view.block->width;
-        uint32_t* destination = &target[(top + row) * SCREEN_WIDTH + left + firstColumn];
+        const uint32_t* source = origin + (size_t)row * view.block->stride;
+        uint32_t* destination = TargetRow(top + row, left + firstColumn, left + lastColumn, !keyed && !blending) +
+                                left + firstColumn;
         if (mirror)
             DrawImageSpan(destination, source + view.width - 1 - firstColumn, lastColumn - firstColumn, true, keyed);
         else
@@ -376,6 +472,8 @@ static void CentreRange(double low, double high, int limit, int* first, int* las
     *last = (int)std::clamp(floor(high - 0.5) + 1, 0.0, (double)limit);
 }
 
+static const size_t OUTSIDE = SIZE_MAX;
+
 // How the screen pixels of one row of a rotated blit map back onto the image.
 struct RotatedRow {
     double cx, cy, cosine, sine, scale, width, height;
@@ -384,19 +482,19 @@ struct RotatedRow {
     size_t stride;             // of the image's pixel block
 };
 
-// The image pixel under the centre of the row's screen pixel offsetX from the
-// blit's x; false outside the image. These roundings define which pixel is
-// shown: the walk below only takes a short cut where it comes to the same.
-static bool MapBack(const RotatedRow& map, double offsetX, size_t* index) {
+// The index in the pixel block of the image pixel under the centre of the
+// row's screen pixel offsetX from the blit's x; OUTSIDE outside the image. These
+// roundings define which pixel is shown: the walk below only takes a short cut
+// where it comes to the same.
+static size_t MapBack(const RotatedRow& map, double offsetX) {
     double localX = offsetX * map.cosine + map.rowSine, localY = map.rowCosine - offsetX * map.sine;
     if (map.scale != 1) {
         localX /= map.scale;
         localY /= map.scale;
     }
     double column = map.mirror ? map.cx - localX : map.cx + localX, row = map.cy + localY;
-    if (!((column >= 0) & (column < map.width) & (row >= 0) & (row < map.height))) return false;
-    *index = (size_t)row * map.stride + (size_t)column;
-    return true;
+    if (!((column >= 0) & (column < map.width) & (row >= 0) & (row < map.height))) return OUTSIDE;
+    return (size_t)row * map.stride + (size_t)column;
 }
 
 enum { FIXED_SHIFT = 32 };
@@ -437,6 +535,34 @@ static FixedWalk PlanWalk(const RotatedRow& map, double reachX, double reachY, d
 // Whether a 32.32 value lies within margin of a whole number.
 static bool NearWhole(int64_t value, uint32_t margin) { return (uint32_t)((uint64_t)value + margin) < 2 * margin; }
 
+// How many steps from value on, up to count, stay within 0 <= value < limit
+// whole pixels. The walk's values stay under 2^30 whole pixels.
+static int StepsWithin(int64_t value, int64_t step, uint64_t limit, int count) {
+    int64_t end = (int64_t)std::min<uint64_t>(limit, 1u << 30) << FIXED_SHIFT;
+    if (value < 0 || value >= end) return 0;
+    if (step > 0) return (int)std::min<int64_t>(count, (end - 1 - value) / step + 1);
+    if (step < 0) return (int)std::min<int64_t>(count, value / -step + 1);
+    return count;
+}
+
+// How many pixels from (column, row) on, up to count, the walk takes surely
+// inside the image; their image pixels go to out.
+static int WalkSure(const FixedWalk& walk, int64_t column, int64_t row, int count, const uint32_t* origin,
+                    size_t stride, uint64_t width, uint64_t height, uint32_t* out) {
+    count = StepsWithin(column, walk.columnStep, width, count);
+    count = StepsWithin(row, walk.rowStep, height, count);
+    // Walked a margin up, a value is near a whole number where its fraction is
+    // under twice the margin; elsewhere its whole part is the value's own.
+    int64_t biasedColumn = column + walk.margin, biasedRow = row + walk.margin;
+    uint32_t nearBelow = 2 * walk.margin;
+    int walked = 0;
+    for (; walked < count; walked++, biasedColumn += walk.columnStep, biasedRow += walk.rowStep) {
+        if ((uint32_t)biasedColumn < nearBelow || (uint32_t)biasedRow < nearBelow) break;
+        out[walked] = origin[(size_t)(biasedRow >> FIXED_SHIFT) * stride + (size_t)(biasedColumn >> FIXED_SHIFT)];
+    }
+    return walked;
+}
+
 // Each screen pixel shows the image pixel its centre maps back to. Along a row
 // the mapped column and row are monotonic in x, however each step rounds, so
 // the pixels that map inside the image form one run.
@@ -472,7 +598,7 @@ static void BlitRotatedNow(int x, int y, int cx, int cy, double scale, double an
     CentreRange(minY, maxY, SCREEN_HEIGHT, &firstY, &lastY);
     if (firstX >= lastX) return;
     RotatedRow map = {(double)cx, (double)cy, cosine, sine, scale, (double)view->width, (double)view->height,
-                      mirror != 0, 0, 0, (size_t)view->block->width};
+                      mirror != 0, 0, 0, view->block->stride};
     // How far the mapped column and row move for one screen pixel to the right,
     // and which way: never down or never up (both where it stays put).
     double columnSlope = (mirror ? -cosine : cosine) / scale, rowSlope = -sine / scale;
@@ -490,7 +616,7 @@ static void BlitRotatedNow(int x, int y, int cx, int cy, double scale, double an
         double offsetY = screenY + 0.5 - y;
         map.rowSine = offsetY * sine;
         map.rowCosine = offsetY * cosine;
-        // Whole steps keep the offset exact: it is a half-integer under 2^33.
+        // Offsets from the blit's x are exact: half-integers under 2^33.
         double offsetX = firstX + 0.5 - x;
         int64_t column = 0, row = 0;
         int screenX = firstX;
@@ -523,33 +649,45 @@ static void BlitRotatedNow(int x, int y, int cx, int cy, double scale, double an
                                       (rowNeverDown && wholeRow < 0) || (rowNeverUp && wholeRow >= (int64_t)height);
                 if (sure && outsideForGood) {
                     screenX += skip;
-                    offsetX += skip;
                     column += skip * walk.columnStep;
                     row += skip * walk.rowStep;
                 }
             }
         }
-        int runStart = screenX, runLength = 0;
-        for (; screenX < lastX; screenX++, offsetX++) {
-            size_t index;
-            bool inside;
+        // The image pixel under screenX's centre, or OUTSIDE.
+        auto mapped = [&]() -> size_t {
             if (walk.usable && !NearWhole(column, walk.margin) && !NearWhole(row, walk.margin)) {
                 uint64_t wholeColumn = (uint64_t)(column >> FIXED_SHIFT), wholeRow = (uint64_t)(row >> FIXED_SHIFT);
-                inside = (wholeColumn < width) & (wholeRow < height);
-                index = wholeRow * stride + wholeColumn;
-            } else {
-                inside = MapBack(map, offsetX, &index);
+                if ((wholeColumn >= width) | (wholeRow >= height)) return OUTSIDE;
+                return wholeRow * stride + wholeColumn;
             }
-            column += walk.columnStep;
-            row += walk.rowStep;
-            if (inside) {
-                if (!runLength) runStart = screenX;
-                run[runLength++] = origin[index];
-            } else if (runLength) {
-                break;
+            return MapBack(map, screenX + 0.5 - x);
+        };
+        auto step = [&](int count) {
+            screenX += count;
+            column += count * walk.columnStep;
+            row += count * walk.rowStep;
+        };
+        // The pixels before the run, then the run: walked while sure, and each
+        // pixel where not decided by mapped.
+        while (screenX < lastX && mapped() == OUTSIDE) step(1);
+        int runStart = screenX, runLength = 0;
+        while (screenX < lastX) {
+            if (walk.usable) {
+                int walked =
+                    WalkSure(walk, column, row, lastX - screenX, origin, stride, width, height, run + runLength);
+                runLength += walked;
+                step(walked);
+                if (screenX == lastX) break;
             }
+            size_t index = mapped();
+            if (index == OUTSIDE) break;
+            run[runLength++] = origin[index];
+            step(1);
         }
-        DrawImageSpan(&target[screenY * SCREEN_WIDTH + runStart], run, runLength, false, transparent);
+        if (!runLength) continue;
+        uint32_t* destination = TargetRow(screenY, runStart, runStart + runLength, !transparent && !blending);
+        DrawImageSpan(destination + runStart, run, runLength, false, transparent);
     }
 }
 
@@ -608,7 +746,7 @@ static void DrawNow(const DrawCall& call) {
     opacity = call.opacity;
     const int* v = call.values;
     switch (call.kind) {
-    case CALL_CLEAR: memset(target, 0, sizeof backScreen); break;
+    case CALL_CLEAR: ClearNow(); break;
     case CALL_RECT: RectNow(v[0], v[1], v[2], v[3], v[4]); break;
     case CALL_LINE: LineNow(v[0], v[1], v[2], v[3], v[4]); break;
     case CALL_TEXT: FontDrawText(v[0], v[1], (const unsigned char*)call.text.data(), call.text.size(), FillPenSpan); break;
@@ -708,21 +846,23 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
     Draw(call);
 }
 
-// A frame drawn by the calls of the one shown is there already; a frame like
-// the one shown leaves the visible screen and its version as they are.
+// A present swaps the two screens; the new back screen's rows read as the frame
+// shown until drawn on.
 void GfxPresent(void) {
-    if (drawingWaits && frameCalls.size() == shownCalls.size()) {
-        drawingWaits = false;
-        if (visibleVersion != shownVisibleVersion) {
-            memcpy(visibleScreen, backScreen, sizeof backScreen);
-            visibleVersion++;
-        }
-    } else {
-        DrawWaitingCalls();
-        if (memcmp(visibleScreen, backScreen, sizeof backScreen) != 0) {
-            memcpy(visibleScreen, backScreen, sizeof backScreen);
-            visibleVersion++;
-        }
+    bool repeated = drawingWaits && frameCalls.size() == shownCalls.size();
+    if (!repeated) DrawWaitingCalls();
+    drawingWaits = false;
+    // A repeated frame is on the back screen already: it is shown again only
+    // where the visible screen was drawn on since.
+    if (!repeated || visibleVersion != shownVisibleVersion) {
+        for (int y = 0; y < SCREEN_HEIGHT; y++) KeepRow(y);
+        bool onBack = target == backScreen;
+        std::swap(backScreen, visibleScreen);
+        SelectScreen(onBack);
+        std::fill(std::begin(backRows), std::end(backRows), BackRow{0, 0, REST_SHOWN});
+        visibleVersion++;
+    }
+    if (!repeated) {
         shownKnown = frameKnown;
         if (frameKnown) shownCalls = frameCalls;
     }

@@ -15,15 +15,16 @@ void RendererSetColourFormat(ColourFormat format);
 ColourFormat RendererColourFormat(void);
 void RendererResetTarget(void);   // selects the back screen
 void RendererRunRestore(void);    // calls the registered restore routine, if any
-// The visible screen, 320x240 XRGB8888 rows top first; its version grows
-// whenever anything is drawn on it, or a present changes it.
+// The visible screen, 320x240 XRGB8888 rows top first, until the next present
+// (which swaps the two screens); its version grows whenever anything is drawn on
+// it or presented to it.
 const uint32_t* RendererVisiblePixels(void);
 uint64_t RendererVisibleVersion(void);
 
-// Provided by the backend: GfxPresent has copied the back screen to the
+// Provided by the backend: GfxPresent has made the back screen's frame the
 // visible one and calls this to show it and to pace.
 void BackendPresent(void);
 
 // For tests: the pixels of a draw target (GFX_BACK_SCREEN or GFX_VISIBLE_SCREEN),
-// 320x240 XRGB8888.
+// 320x240 XRGB8888, until the next drawing call or present.
 const uint32_t* RendererTargetPixels(int target);
