@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -298,9 +299,7 @@ static void CheckCase(const Case& c, const std::string& dir, const EditorRun& ru
     EXPECT_EQ(listing, expected);
 }
 
-static void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
-
-class FileSafety : public testing::TestWithParam<Case> {};
+using FileSafety = testing::TestWithParam<Case>;
 
 TEST_P(FileSafety, SavesAndReadsKeepWhatTheFilesAre) {
     const Case& c = GetParam();

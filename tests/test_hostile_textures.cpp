@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -193,15 +194,13 @@ static bool CleanRun(const ReplayResult& run) {
 // ---- start-up with a hostile DEFAULT.bmp ----------------------------------------
 
 struct HostileCase {
-    const char* name;
+    const char* label;
     std::string (*bytes)(void); // made only in the case's own process
     bool loads;
     uint32_t colour; // of the sheet's top-left pixels, when it loads
 };
 
-static void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
-
-class HostileTexture : public testing::TestWithParam<HostileCase> {};
+using HostileTexture = testing::TestWithParam<HostileCase>;
 
 // The texture at start-up: the failure shown and any key, or no failure; the menu;
 // the sprites screen's sheet shows what was loaded.

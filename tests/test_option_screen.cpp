@@ -54,7 +54,7 @@ struct RowClick {
 
 static void PrintTo(const RowClick& c, std::ostream* out) { *out << "click (" << c.x << ", " << c.y << ")"; }
 
-class OptionClicks : public testing::TestWithParam<RowClick> {};
+using OptionClicks = testing::TestWithParam<RowClick>;
 
 TEST_P(OptionClicks, ToggleTheRowTheirYFallsIn) {
     const RowClick& c = GetParam();
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Points, OptionClicks, testing::Values(
 
 // The screen waits for the release before it returns, so a long press toggles once
 // whatever the number of passes it spans.
-class OnePress : public testing::TestWithParam<int> {};
+using OnePress = testing::TestWithParam<int>;
 
 TEST_P(OnePress, TogglesOnceHoweverLongItIsHeld) {
     std::string dir = OptionDir("options_one_press", AllOff);
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(HeldMs, OnePress, testing::Values(300, 333, 1000));
 
 // The right button leaves at once, also with the left one held on a row; back on the main
 // menu the follow-up click on row 2 (at x 300, off the menu) does nothing.
-class RightButton : public testing::TestWithParam<bool> {};
+using RightButton = testing::TestWithParam<bool>;
 
 TEST_P(RightButton, LeavesAndWinsOverTheLeft) {
     bool withLeft = GetParam();

@@ -72,7 +72,7 @@ struct ValueLine {
 
 static void PrintTo(const ValueLine& c, std::ostream* out) { *out << "\"" << c.typed << "\" on row " << c.row; }
 
-class ValueLines : public testing::TestWithParam<ValueLine> {};
+using ValueLines = testing::TestWithParam<ValueLine>;
 
 TEST_P(ValueLines, AreStoredAsWrappingDecimals) {
     const ValueLine& c = GetParam();
@@ -105,7 +105,7 @@ struct RowClick {
 
 static void PrintTo(const RowClick& c, std::ostream* out) { *out << "click (" << c.x << ", " << c.y << ")"; }
 
-class PerformanceClicks : public testing::TestWithParam<RowClick> {};
+using PerformanceClicks = testing::TestWithParam<RowClick>;
 
 TEST_P(PerformanceClicks, EditTheRowTheirYFallsIn) {
     const RowClick& c = GetParam();
@@ -172,7 +172,7 @@ struct TextureEdit {
 
 static void PrintTo(const TextureEdit& c, std::ostream* out) { *out << (c.endByte == BYTE_ESCAPE ? "cancelled" : "accepted"); }
 
-class TextureEdits : public testing::TestWithParam<TextureEdit> {};
+using TextureEdits = testing::TestWithParam<TextureEdit>;
 
 TEST_P(TextureEdits, ReloadTheTextureAlsoWhenCancelled) {
     const TextureEdit& c = GetParam();

@@ -48,7 +48,7 @@ struct MenuClick {
 
 static void PrintTo(const MenuClick& click, std::ostream* out) { *out << "click (" << click.x << ", " << click.y << ")"; }
 
-class MenuClicks : public testing::TestWithParam<MenuClick> {};
+using MenuClicks = testing::TestWithParam<MenuClick>;
 
 TEST_P(MenuClicks, ReachEndOnlyInsideItsBox) {
     const MenuClick& click = GetParam();
@@ -157,7 +157,7 @@ struct Pacing {
 
 static void PrintTo(const Pacing& c, std::ostream* out) { *out << c.sinceLast << " ms since the last pass"; }
 
-class PacedStep : public testing::TestWithParam<Pacing> {};
+using PacedStep = testing::TestWithParam<Pacing>;
 
 TEST_P(PacedStep, SleepsToSixteenMsOnlyWhenNeeded) {
     StartEditorInProcess();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -398,9 +399,7 @@ struct Leaving {
     int32_t expected[VALUE_COUNT];
 };
 
-static void PrintTo(const Leaving& c, std::ostream* out) { *out << c.label; }
-
-class WaysOut : public testing::TestWithParam<Leaving> {};
+using WaysOut = testing::TestWithParam<Leaving>;
 
 TEST_P(WaysOut, LeaveOnlyBeforeTheDrag) {
     const Leaving& c = GetParam();
@@ -443,9 +442,7 @@ struct EscapeCase {
     int status;
 };
 
-static void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.label; }
-
-class Escape : public testing::TestWithParam<EscapeCase> {};
+using Escape = testing::TestWithParam<EscapeCase>;
 
 TEST_P(Escape, EndsTheProgramFromEveryStage) {
     const EscapeCase& c = GetParam();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -200,9 +201,7 @@ struct BrokenTexture {
     const char* fileBytes; // nullptr: no such file
 };
 
-static void PrintTo(const BrokenTexture& c, std::ostream* out) { *out << c.label; }
-
-class TextureFailure : public testing::TestWithParam<BrokenTexture> {};
+using TextureFailure = testing::TestWithParam<BrokenTexture>;
 
 TEST_P(TextureFailure, ShowsAtStartUpAndAfterTheSwitch) {
     const BrokenTexture& c = GetParam();
@@ -354,9 +353,7 @@ struct LineEditing {
     const char* notWritten;
 };
 
-static void PrintTo(const LineEditing& editing, std::ostream* out) { *out << editing.label; }
-
-class LineEditorRules : public testing::TestWithParam<LineEditing> {};
+using LineEditorRules = testing::TestWithParam<LineEditing>;
 
 TEST_P(LineEditorRules, WriteTheEditedName) {
     const LineEditing& editing = GetParam();
