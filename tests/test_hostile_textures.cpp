@@ -12,6 +12,7 @@
 
 #include "case_table.h"
 #include "editor.h"
+#include "in_process.h"
 #include "platform.h"
 #include "renderer.h"
 #include "replay.h"
@@ -298,26 +299,10 @@ TEST(HostileTextures, RepeatedLoadsOfA4096SquareTextureKeepMemoryFlat) {
 
 // ---- what a load and a re-cut free, in-process -------------------------------------
 
-enum { TEXTURE_WIDTH = 64, TEXTURE_HEIGHT = 48 };
-
-// Every texture pixel tells where it lies, and none is black or the transparent green.
-static uint32_t TexturePixel(uint32_t shade, int x, int y) { return shade << 16 | (uint32_t)x << 8 | (uint32_t)y; }
-
-static std::string WriteTexture(const std::string& name, uint32_t shade) {
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < TEXTURE_HEIGHT; y++)
-        for (int x = 0; x < TEXTURE_WIDTH; x++) pixels.push_back(TexturePixel(shade, x, y));
+static std::string ScratchTexture(const std::string& name, uint32_t shade) {
     std::string path = Scratch(name);
-    WriteBmp24(path, TEXTURE_WIDTH, TEXTURE_HEIGHT, pixels);
+    WriteTexture(path, shade);
     return path;
-}
-
-static void StartHeadless(const Script& script) {
-    std::string error;
-    EXPECT_TRUE(ReplayLoadScript(script.text, &error)) << error;
-    StartEditorInProcess();
-    GfxSelectTarget(GFX_BACK_SCREEN);
-    RunFlag = 1;
 }
 
 // The pixel an image shows at its top-left corner, blitted alone; black when it draws nothing.
@@ -328,22 +313,22 @@ static uint32_t Corner(int image) {
     return RendererTargetPixels(GFX_BACK_SCREEN)[0];
 }
 
-static void SetSprite(int slot, int32_t x, int32_t y, int32_t width, int32_t height) {
-    int32_t* rect = DefinitionTable[SECTION_SPRITES][slot];
-    rect[RECT_X] = x;
-    rect[RECT_Y] = y;
-    rect[RECT_WIDTH] = width;
-    rect[RECT_HEIGHT] = height;
-}
-
 static void LoadNamed(const std::string& path, int result) {
     CopyName(TextureName, path.c_str());
     EXPECT_EQ(LoadTextureAndSprites(), result);
 }
 
+// An empty definition but for sprites 0 at (2, 3) 8 x 9 and 1 at (30, 20) 6 x 7, and their texture loaded.
+static void LoadWithTwoSprites(const std::string& texture, uint32_t shade) {
+    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    SetSprite(0, 2, 3, 8, 9);
+    SetSprite(1, 30, 20, 6, 7);
+    LoadNamed(ScratchTexture(texture, shade), 0);
+}
+
 TEST(ImageFreeing, OneImageLeavesThePixelsOthersShare) {
     StartHeadless(Script());
-    int texture = GfxLoadImage(WriteTexture("shared.bmp", 0x40).c_str(), 0);
+    int texture = GfxLoadImage(ScratchTexture("shared.bmp", 0x40).c_str(), 0);
     int cut = GfxCutImage(10, 5, 20, 20, texture), cutOfCut = GfxCutImage(2, 3, 4, 4, cut);
     int sibling = GfxCutImage(30, 20, 5, 5, texture);
     GfxFreeImage(texture);
@@ -362,12 +347,9 @@ TEST(ImageFreeing, OneImageLeavesThePixelsOthersShare) {
 
 TEST(ImageFreeing, ANewTextureFreesTheOldOneAndItsSprites) {
     StartHeadless(Script());
-    memset(DefinitionTable, 0, sizeof DefinitionTable);
-    SetSprite(0, 2, 3, 8, 9);
-    SetSprite(1, 30, 20, 6, 7);
-    LoadNamed(WriteTexture("first.bmp", 0x40), 0);
+    LoadWithTwoSprites("first.bmp", 0x40);
     int oldTexture = TextureImage, oldSprites[2] = {ImageTable[0], ImageTable[1]};
-    LoadNamed(WriteTexture("second.bmp", 0x80), 0);
+    LoadNamed(ScratchTexture("second.bmp", 0x80), 0);
     EXPECT_EQ(Corner(oldTexture), BLACK);
     EXPECT_EQ(Corner(oldSprites[0]), BLACK);
     EXPECT_EQ(Corner(oldSprites[1]), BLACK);
@@ -384,16 +366,14 @@ TEST(ImageFreeing, AFailedLoadFreesTheOldTextureAndItsSpritesDrawOn) {
     answer.Wait(100);
     AnyKey(answer);
     StartHeadless(answer);
-    memset(DefinitionTable, 0, sizeof DefinitionTable);
-    SetSprite(0, 2, 3, 8, 9);
-    LoadNamed(WriteTexture("kept.bmp", 0x40), 0);
+    LoadWithTwoSprites("kept.bmp", 0x40);
     int oldTexture = TextureImage, oldSprite = ImageTable[0];
     LoadNamed(Scratch("missing.bmp"), -1);
     EXPECT_EQ(TextureImage, -1);
     EXPECT_EQ(ImageTable[0], oldSprite);
     EXPECT_EQ(Corner(oldTexture), BLACK);
     EXPECT_EQ(Corner(oldSprite), TexturePixel(0x40, 2, 3));
-    LoadNamed(WriteTexture("next.bmp", 0x80), 0);
+    LoadNamed(ScratchTexture("next.bmp", 0x80), 0);
     EXPECT_EQ(Corner(oldSprite), BLACK);
     EXPECT_EQ(Corner(ImageTable[0]), TexturePixel(0x80, 2, 3));
 }
@@ -401,22 +381,17 @@ TEST(ImageFreeing, AFailedLoadFreesTheOldTextureAndItsSpritesDrawOn) {
 // Slot 0 chosen, its rectangle dragged from (10, 10) to (20, 20), its centre clicked.
 TEST(ImageFreeing, TheSpritesScreenFreesTheCutItReplaces) {
     StartHeadless(Script());
-    memset(DefinitionTable, 0, sizeof DefinitionTable);
-    SetSprite(0, 2, 3, 8, 9);
-    SetSprite(1, 30, 20, 6, 7);
-    LoadNamed(WriteTexture("recut.bmp", 0x60), 0);
+    LoadWithTwoSprites("recut.bmp", 0x60);
     int oldCut = ImageTable[0];
     Script recut;
     recut.time = 0;
-    recut.At(0, "move 270 35");
-    recut.At(50, "press left");
-    recut.At(50, "release left");
-    recut.At(100, "move 10 10");
-    recut.At(50, "press left");
-    recut.At(50, "move 20 20");
-    recut.At(50, "release left");
+    ClickHeld(recut, 270, RowY(0), 50);
+    MoveTo(recut, 10, 10);
     recut.At(100, "press left");
-    recut.At(50, "release left");
+    recut.At(100, "move 20 20");
+    recut.At(100, "release left");
+    recut.Wait(100);
+    ClickHeld(recut, 20, 20, 50);
     StartHeadless(recut);
     EXPECT_EQ(SpriteScreen(), 0);
     EXPECT_EQ(DefinitionTable[SECTION_SPRITES][0][RECT_X], 10);

@@ -7,6 +7,7 @@
 
 #include "case_table.h"
 #include "editor.h"
+#include "in_process.h"
 #include "platform.h"
 #include "renderer.h"
 #include "replay.h"
@@ -15,8 +16,6 @@
 #include "script_builder.h"
 
 enum {
-    TEXTURE_WIDTH = 64,
-    TEXTURE_HEIGHT = 48,
     EDIT_X = 100,
     LOAD_EDIT_Y = 90,
     SAVE_EDIT_Y = 100,
@@ -37,16 +36,6 @@ static const char TextureMissing[] = "テクスチャファイルなし";
 static const char DefinitionMissing[] = "コンフィグファイルなし";
 
 // ---- fixtures ---------------------------------------------------------------
-
-// Every texture pixel tells where it lies: (shade, x, y); never the transparent green.
-static uint32_t TexturePixel(uint32_t shade, int x, int y) { return shade << 16 | (uint32_t)x << 8 | (uint32_t)y; }
-
-static void WriteTexture(const std::string& path, uint32_t shade) {
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < TEXTURE_HEIGHT; y++)
-        for (int x = 0; x < TEXTURE_WIDTH; x++) pixels.push_back(TexturePixel(shade, x, y));
-    WriteBmp24(path, TEXTURE_WIDTH, TEXTURE_HEIGHT, pixels);
-}
 
 struct Definition {
     std::string suitName, textureName = "DEFAULT.bmp";
@@ -111,15 +100,6 @@ static void ShootTheSheet(Script& script) {
 }
 
 // ---- the headless backend in this process --------------------------------------
-
-static void StartHeadless(const Script& script) {
-    std::string error;
-    EXPECT_TRUE(ReplayLoadScript(script.text, &error)) << error;
-    StartEditorInProcess();
-    MakeColours(); // for the screen format now, which a case before may have switched
-    GfxSelectTarget(GFX_BACK_SCREEN);
-    RunFlag = 1;
-}
 
 // ---- screenshots ----------------------------------------------------------------
 
@@ -489,14 +469,6 @@ static std::string TexturePath(const std::string& dir, const char* name) {
     std::string path = dir + "/" + name;
     EXPECT_TRUE(path.size() < NAME_SIZE);
     return path;
-}
-
-static void SetSprite(int sprite, int32_t x, int32_t y, int32_t width, int32_t height) {
-    int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
-    rect[RECT_X] = x;
-    rect[RECT_Y] = y;
-    rect[RECT_WIDTH] = width;
-    rect[RECT_HEIGHT] = height;
 }
 
 // Whether the image blitted at (0, 0) on a cleared back screen covers exactly
