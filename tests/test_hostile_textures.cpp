@@ -23,9 +23,6 @@
 enum {
     LARGEST_SIDE = 4096,
     SMALL_SIDE = 64,
-    EDIT_X = 100,
-    BAND_TOP = 115,
-    BAND_BOTTOM = 125,
     COLOUR_TOLERANCE = 8,
     MANY_SCANS = 1000,
     SCAN_LIMIT = 100,
@@ -36,8 +33,7 @@ enum {
     LOADS_GROWTH_KB = 150 * 1024,
 };
 
-static const uint32_t BLACK = 0x000000, RED = 0xFF0000, BLUE = 0x0000FF, TEXTURE_COLOUR = 0x4080C0,
-                      GREY_COLOUR = 0x808080;
+static const uint32_t BLACK = 0x000000, TEXTURE_COLOUR = 0x4080C0, GREY_COLOUR = 0x808080;
 static const char TextureColourName[] = "#4080C0";
 static const unsigned char Grey = 0x80;
 
@@ -185,8 +181,6 @@ static bool Near(uint32_t shown, uint32_t wanted) {
     return true;
 }
 
-static bool ShowsFailureBand(const Shot& shot) { return AnyPixel(shot, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED); }
-
 static bool CleanRun(const ReplayResult& run) {
     return run.status == 0 && run.errorText.find("runtime error") == std::string::npos &&
            run.errorText.find("Sanitizer") == std::string::npos;
@@ -221,9 +215,7 @@ TEST_P(HostileTexture, LoadsOrIsRefusedAndTheEditorReachesItsMenu) {
     ReplayResult run = RunReplay(dir, script.text);
     EXPECT_TRUE(CleanRun(run)) << run.errorText;
     EXPECT_EQ(ShowsFailureBand(LoadedShot(dir, "start.png")), !c.loads);
-    Shot menu = LoadedShot(dir, "menu.png");
-    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-    EXPECT_FALSE(ShowsFailureBand(menu));
+    EXPECT_TRUE(ShowsMenuWithoutFailure(LoadedShot(dir, "menu.png")));
     if (c.loads) {
         EXPECT_TRUE(Near(LoadedShot(dir, "sheet.png").At(5, 5), c.colour));
     }
@@ -283,9 +275,7 @@ TEST(HostileTextures, RepeatedLoadsOfA4096SquareTextureKeepMemoryFlat) {
     for (int run = 0; run < 3; run++) {
         ReplayResult result = RunReplay(dir, LoadsScript(loads[run]));
         EXPECT_TRUE(CleanRun(result)) << result.errorText;
-        Shot menu = LoadedShot(dir, "menu.png");
-        EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-        EXPECT_TRUE(!ShowsFailureBand(menu));
+        EXPECT_TRUE(ShowsMenuWithoutFailure(LoadedShot(dir, "menu.png")));
         peak[run] = result.peakKilobytes;
     }
     printf("peak memory with a 4096x4096 RGBA PNG texture: %ld KB after start-up's load, %ld KB after 1 LOAD, "

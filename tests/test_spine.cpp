@@ -31,7 +31,7 @@ TEST(Spine, MenuIsDrawnWithItsColours) {
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot shot = LoadedShot(dir, "menu.png");
-    EXPECT_TRUE(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));   // MENU
+    EXPECT_TRUE(ShowsMenuTitle(shot));
     EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));  // 性能設定
     EXPECT_TRUE(OnlyBlack(shot, 0, 40, 200, 50));            // パーツ設定, near-black on black
     EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000)); // END
@@ -118,7 +118,7 @@ TEST(Spine, AltEnterSwitchesBothWaysWithColoursMadeAgain) {
     for (const char* name : {"window.png", "fullscreen.png"}) {
         SCOPED_TRACE(name);
         Shot shot = LoadedShot(dir, name);
-        EXPECT_TRUE(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
+        EXPECT_TRUE(ShowsMenuTitle(shot));
         EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
         EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
     }
@@ -138,7 +138,7 @@ TEST(Spine, EnterAloneOrAltAloneSwitchesNothing) {
     script.Wait(100);
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
-    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "menu.png"), 10, 10, 40, 20, 0x0000FF));
+    EXPECT_TRUE(ShowsMenuTitle(LoadedShot(dir, "menu.png")));
 }
 
 // ---- in-process: the frame step on the headless clock ----------------------

@@ -412,7 +412,7 @@ TEST_P(WaysOut, LeaveOnlyBeforeTheDrag) {
     EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 0, c.expected);
     Shot after = LoadedShot(dir, "after.png");
-    EXPECT_TRUE(CountColour(after, 10, 10, 40, 20, BLUE) > 0); // MENU
+    EXPECT_TRUE(ShowsMenuTitle(after));
     EXPECT_EQ(CountColour(after, 260, 230, 290, 240, RED), 0); // no EXIT
 }
 

@@ -149,7 +149,7 @@ TEST(TextureAndLineEditor, StartUpLoadsTheTextureTheDefinitionNames) {
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot menu = LoadedShot(dir, "menu.png");
-    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_FALSE(ShowsFailureBand(menu));
     EXPECT_TRUE(ShowsText(menu, YELLOW, 0, 220, "suit.bmp", 0, 220, 200, 230));
     Shot sheet = LoadedShot(dir, "sheet.png");
     EXPECT_EQ(sheet.At(40, 30), TexturePixel(0xC0, 40, 30));
@@ -168,9 +168,7 @@ TEST(TextureAndLineEditor, StartUpWithoutADefinitionFile) {
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
-    Shot menu = LoadedShot(dir, "menu.png");
-    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_TRUE(ShowsMenuWithoutFailure(LoadedShot(dir, "menu.png")));
     EXPECT_EQ(LoadedShot(dir, "sheet.png").At(40, 30), TexturePixel(0x80, 40, 30));
 }
 
@@ -202,11 +200,9 @@ TEST_P(TextureFailure, ShowsAtStartUpAndAfterTheSwitch) {
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "start.png"), TextureMissing, RED));
-    Shot menu = LoadedShot(dir, "menu.png");
-    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_TRUE(ShowsMenuWithoutFailure(LoadedShot(dir, "menu.png")));
     EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "switch.png"), TextureMissing, FORMER_FORMAT_RED));
-    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "window.png"), 10, 10, 40, 20, BLUE));
+    EXPECT_TRUE(ShowsMenuTitle(LoadedShot(dir, "window.png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, TextureFailure, testing::Values(
@@ -411,7 +407,7 @@ TEST(TextureAndLineEditor, LineEditorDrawsItsBoxTextAndBlinkingCaret) {
     Shot opened = LoadedShot(dir, "opened.png");
     EXPECT_TRUE(ShowsLine(opened, SAVE_EDIT_Y, "DEFAULT.csv"));
     EXPECT_TRUE(CaretAt(opened, SAVE_EDIT_Y, 11, RED));
-    EXPECT_TRUE(AnyPixel(opened, 10, 10, 40, 20, BLUE)); // the menu stays under the box
+    EXPECT_TRUE(ShowsMenuTitle(opened)); // the menu stays under the box
     Shot blue = LoadedShot(dir, "blue.png");
     EXPECT_TRUE(ShowsLine(blue, SAVE_EDIT_Y, "%n%s%d"));
     EXPECT_TRUE(CaretAt(blue, SAVE_EDIT_Y, 6, BLUE));
