@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
@@ -48,11 +49,9 @@ static bool SameSwitchText(const Shot& shot, int row, int otherRow) {
 // a follow-up click on row 2 toggles it unless the first click left by EXIT.
 enum { NO_ROW = -1, EXIT_ROW = 5 };
 
-struct RowClick {
-    int x, y, row;
+struct RowClick : PointClick {
+    int row;
 };
-
-static void PrintTo(const RowClick& c, std::ostream* out) { *out << "click (" << c.x << ", " << c.y << ")"; }
 
 using OptionClicks = testing::TestWithParam<RowClick>;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
@@ -99,11 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Typed, ValueLines, testing::Values(
 
 // The row is (y - 30) / 10 truncated toward zero, whatever x is; after a click that hits no
 // row the screen goes on, and a click on row 5 still edits it.
-struct RowClick {
-    int x, y, row; // row -1: none
+struct RowClick : PointClick {
+    int row; // -1: none
 };
-
-static void PrintTo(const RowClick& c, std::ostream* out) { *out << "click (" << c.x << ", " << c.y << ")"; }
 
 using PerformanceClicks = testing::TestWithParam<RowClick>;
 

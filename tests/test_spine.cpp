@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "platform.h"
 #include "replay.h"
@@ -42,11 +43,9 @@ TEST(Spine, MenuIsDrawnWithItsColours) {
 
 // A click on END ends the editor with 0; a click anywhere else leaves it on the
 // menu until the runner closes the window (3).
-struct MenuClick {
-    int x, y, status;
+struct MenuClick : PointClick {
+    int status;
 };
-
-static void PrintTo(const MenuClick& click, std::ostream* out) { *out << "click (" << click.x << ", " << click.y << ")"; }
 
 using MenuClicks = testing::TestWithParam<MenuClick>;
 
