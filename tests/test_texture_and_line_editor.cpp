@@ -10,7 +10,6 @@
 #include "in_process.h"
 #include "platform.h"
 #include "renderer.h"
-#include "replay.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
