@@ -517,17 +517,29 @@ static Display* XDisplayOf(SDL_Window* window) {
     return system.info.x11.display;
 }
 
+// A window's property of that type and format, up to length items, or NULL with
+// a count of 0; the caller XFrees what it returns.
+static unsigned char* WindowProperty(Display* display, Window window, Atom property, long length, Atom type,
+                                     int format, unsigned long* count) {
+    Atom typeFound = None;
+    int formatFound = 0;
+    unsigned long left = 0;
+    unsigned char* value = NULL;
+    if (XGetWindowProperty(display, window, property, 0, length, False, type, &typeFound, &formatFound, count, &left,
+                           &value) == Success && value && formatFound == format)
+        return value;
+    if (value) XFree(value);
+    *count = 0;
+    return NULL;
+}
+
 static bool RootHasWindowProperty(Display* display, const char* name) {
     Atom property = XInternAtom(display, name, True);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* value = NULL;
-    bool has = property != None && XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False,
-                                                      XA_WINDOW, &type, &format, &count, &left, &value) == Success &&
-               count == 1;
+    if (property == None) return false;
+    unsigned long count = 0;
+    unsigned char* value = WindowProperty(display, DefaultRootWindow(display), property, 1, XA_WINDOW, 32, &count);
     if (value) XFree(value);
-    return has;
+    return count == 1;
 }
 
 // A window manager that follows the desktop standards names itself on the root window.
@@ -539,14 +551,9 @@ static bool WindowManagerRuns(void) {
 static bool WindowTitled(Display* display, Window window, const char* title) {
     Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* value = NULL;
-    bool titled = false;
-    if (XGetWindowProperty(display, window, netName, 0, TITLE_SIZE, False, utf8, &type, &format, &count, &left,
-                           &value) == Success && value && format == 8)
-        titled = count == strlen(title) && memcmp(value, title, count) == 0;
+    unsigned long count = 0;
+    unsigned char* value = WindowProperty(display, window, netName, TITLE_SIZE, utf8, 8, &count);
+    bool titled = value && count == strlen(title) && memcmp(value, title, count) == 0;
     if (value) XFree(value);
     char* name = NULL;
     if (!titled && XFetchName(display, window, &name) && name) titled = strcmp(name, title) == 0;
@@ -558,20 +565,16 @@ static bool WindowTitled(Display* display, Window window, const char* title) {
 static bool WindowTitledOnDisplay(Display* display, const char* title) {
     Window root = DefaultRootWindow(display);
     Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", True);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* value = NULL;
+    unsigned long count = 0;
+    unsigned char* value =
+        clientList != None ? WindowProperty(display, root, clientList, CLIENT_LIST_MAX, XA_WINDOW, 32, &count) : NULL;
     bool found = false;
-    if (clientList != None && XGetWindowProperty(display, root, clientList, 0, CLIENT_LIST_MAX, False, XA_WINDOW,
-                                                 &type, &format, &count, &left, &value) == Success &&
-        value && format == 32) {
+    if (value) {
         const Window* clients = (const Window*)value;
         for (unsigned long at = 0; at < count && !found; at++) found = WindowTitled(display, clients[at], title);
         XFree(value);
         return found;
     }
-    if (value) XFree(value);
     Window parent = None;
     Window* children = NULL;
     unsigned int childCount = 0;

@@ -53,7 +53,7 @@ struct Placing {
 
 static void PrintTo(const Placing& placing, std::ostream* out) { *out << "row " << placing.row; }
 
-class BonePlacing : public testing::TestWithParam<Placing> {};
+using BonePlacing = testing::TestWithParam<Placing>;
 
 TEST_P(BonePlacing, MeasuresFromItsReferencePoint) {
     const Placing& placing = GetParam();

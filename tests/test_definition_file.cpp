@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -332,9 +333,7 @@ static const std::vector<ReaderCase> READER_CASES = {
      {{2, 1, 0, 0}, {2, 1, 1, 0}, {2, 1, 2, 3}}, nullptr, "3"},
 };
 
-static void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.label; }
-
-class Reader : public testing::TestWithParam<ReaderCase> {};
+using Reader = testing::TestWithParam<ReaderCase>;
 
 TEST_P(Reader, FollowsItsByteRules) {
     const ReaderCase& c = GetParam();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "script_builder.h"
@@ -162,9 +163,7 @@ struct Extremes {
     Pattern pattern;
 };
 
-static void PrintTo(const Extremes& c, std::ostream* out) { *out << c.label; }
-
-class EveryScreen : public testing::TestWithParam<Extremes> {};
+using EveryScreen = testing::TestWithParam<Extremes>;
 
 TEST_P(EveryScreen, TakesExtremeValues) {
     static const char* const Shots[] = {

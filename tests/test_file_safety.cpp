@@ -20,12 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 
 enum { EXEC_FAILED = 127, PERMISSION_BITS = 07777, RUN_LIMIT_S = 20 };
-static const uint32_t Red = 0xFF0000, Blue = 0x0000FF;
+static const uint32_t Red = 0xFF0000;
 static const char OldBytes[] = "old bytes\r\n";
 static const char BystanderBytes[] = "bystander\r\n";
 static const mode_t NewFileMode = 0; // in a case's mode: whatever the umask gives a new file
@@ -268,7 +269,7 @@ static void CheckCase(const Case& c, const std::string& dir, const EditorRun& ru
     EXPECT_EQ(run.status, 0);
     if (c.action != SAVE_AS_TARGET) { EXPECT_TRUE(MessagePixels(LoadedShot(dir, "shots/message.png")) > 100); }
     Shot menu = LoadedShot(dir, "shots/menu.png");
-    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, Blue)); // MENU
+    EXPECT_TRUE(ShowsMenuTitle(menu));
     EXPECT_EQ(MessagePixels(menu), 0);
 
     for (const char* name : c.holdingNew) { EXPECT_TRUE(ReadFile(place + "/" + name) == layout); }
@@ -298,9 +299,7 @@ static void CheckCase(const Case& c, const std::string& dir, const EditorRun& ru
     EXPECT_EQ(listing, expected);
 }
 
-static void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
-
-class FileSafety : public testing::TestWithParam<Case> {};
+using FileSafety = testing::TestWithParam<Case>;
 
 TEST_P(FileSafety, SavesAndReadsKeepWhatTheFilesAre) {
     const Case& c = GetParam();

@@ -9,7 +9,7 @@ struct AngleCase {
 
 static void PrintTo(const AngleCase& c, std::ostream* out) { *out << "to (" << c.x << ", " << c.y << ")"; }
 
-class AngleFromTheOrigin : public testing::TestWithParam<AngleCase> {};
+using AngleFromTheOrigin = testing::TestWithParam<AngleCase>;
 
 TEST_P(AngleFromTheOrigin, IsClockwiseFromStraightUp) {
     EXPECT_EQ(AngleBetween(0, 0, GetParam().x, GetParam().y), GetParam().degrees);
@@ -35,7 +35,7 @@ static void PrintTo(const DistanceCase& c, std::ostream* out) {
     *out << "(" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
 }
 
-class Distance : public testing::TestWithParam<DistanceCase> {};
+using Distance = testing::TestWithParam<DistanceCase>;
 
 TEST_P(Distance, IsTruncatedAndSymmetric) {
     const DistanceCase& c = GetParam();
@@ -55,7 +55,7 @@ static void PrintTo(const TurnCase& c, std::ostream* out) {
     *out << "(" << c.x << ", " << c.y << ") turned " << c.turn;
 }
 
-class RotateOffsetQuantises : public testing::TestWithParam<TurnCase> {};
+using RotateOffsetQuantises = testing::TestWithParam<TurnCase>;
 
 TEST_P(RotateOffsetQuantises, ToWholeDegreesAndPixels) {
     const TurnCase& c = GetParam();

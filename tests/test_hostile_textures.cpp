@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
+#include "in_process.h"
 #include "platform.h"
 #include "renderer.h"
-#include "replay.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
@@ -21,9 +22,6 @@
 enum {
     LARGEST_SIDE = 4096,
     SMALL_SIDE = 64,
-    EDIT_X = 100,
-    BAND_TOP = 115,
-    BAND_BOTTOM = 125,
     COLOUR_TOLERANCE = 8,
     MANY_SCANS = 1000,
     SCAN_LIMIT = 100,
@@ -34,8 +32,7 @@ enum {
     LOADS_GROWTH_KB = 150 * 1024,
 };
 
-static const uint32_t BLACK = 0x000000, RED = 0xFF0000, BLUE = 0x0000FF, TEXTURE_COLOUR = 0x4080C0,
-                      GREY_COLOUR = 0x808080;
+static const uint32_t BLACK = 0x000000, TEXTURE_COLOUR = 0x4080C0, GREY_COLOUR = 0x808080;
 static const char TextureColourName[] = "#4080C0";
 static const unsigned char Grey = 0x80;
 
@@ -183,8 +180,6 @@ static bool Near(uint32_t shown, uint32_t wanted) {
     return true;
 }
 
-static bool ShowsFailureBand(const Shot& shot) { return AnyPixel(shot, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED); }
-
 static bool CleanRun(const ReplayResult& run) {
     return run.status == 0 && run.errorText.find("runtime error") == std::string::npos &&
            run.errorText.find("Sanitizer") == std::string::npos;
@@ -193,15 +188,13 @@ static bool CleanRun(const ReplayResult& run) {
 // ---- start-up with a hostile DEFAULT.bmp ----------------------------------------
 
 struct HostileCase {
-    const char* name;
+    const char* label;
     std::string (*bytes)(void); // made only in the case's own process
     bool loads;
     uint32_t colour; // of the sheet's top-left pixels, when it loads
 };
 
-static void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
-
-class HostileTexture : public testing::TestWithParam<HostileCase> {};
+using HostileTexture = testing::TestWithParam<HostileCase>;
 
 // The texture at start-up: the failure shown and any key, or no failure; the menu;
 // the sprites screen's sheet shows what was loaded.
@@ -221,9 +214,7 @@ TEST_P(HostileTexture, LoadsOrIsRefusedAndTheEditorReachesItsMenu) {
     ReplayResult run = RunReplay(dir, script.text);
     EXPECT_TRUE(CleanRun(run)) << run.errorText;
     EXPECT_EQ(ShowsFailureBand(LoadedShot(dir, "start.png")), !c.loads);
-    Shot menu = LoadedShot(dir, "menu.png");
-    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-    EXPECT_FALSE(ShowsFailureBand(menu));
+    EXPECT_TRUE(ShowsMenuWithoutFailure(LoadedShot(dir, "menu.png")));
     if (c.loads) {
         EXPECT_TRUE(Near(LoadedShot(dir, "sheet.png").At(5, 5), c.colour));
     }
@@ -283,9 +274,7 @@ TEST(HostileTextures, RepeatedLoadsOfA4096SquareTextureKeepMemoryFlat) {
     for (int run = 0; run < 3; run++) {
         ReplayResult result = RunReplay(dir, LoadsScript(loads[run]));
         EXPECT_TRUE(CleanRun(result)) << result.errorText;
-        Shot menu = LoadedShot(dir, "menu.png");
-        EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-        EXPECT_TRUE(!ShowsFailureBand(menu));
+        EXPECT_TRUE(ShowsMenuWithoutFailure(LoadedShot(dir, "menu.png")));
         peak[run] = result.peakKilobytes;
     }
     printf("peak memory with a 4096x4096 RGBA PNG texture: %ld KB after start-up's load, %ld KB after 1 LOAD, "
@@ -299,26 +288,10 @@ TEST(HostileTextures, RepeatedLoadsOfA4096SquareTextureKeepMemoryFlat) {
 
 // ---- what a load and a re-cut free, in-process -------------------------------------
 
-enum { TEXTURE_WIDTH = 64, TEXTURE_HEIGHT = 48 };
-
-// Every texture pixel tells where it lies, and none is black or the transparent green.
-static uint32_t TexturePixel(uint32_t shade, int x, int y) { return shade << 16 | (uint32_t)x << 8 | (uint32_t)y; }
-
-static std::string WriteTexture(const std::string& name, uint32_t shade) {
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < TEXTURE_HEIGHT; y++)
-        for (int x = 0; x < TEXTURE_WIDTH; x++) pixels.push_back(TexturePixel(shade, x, y));
+static std::string ScratchTexture(const std::string& name, uint32_t shade) {
     std::string path = Scratch(name);
-    WriteBmp24(path, TEXTURE_WIDTH, TEXTURE_HEIGHT, pixels);
+    WriteTexture(path, shade);
     return path;
-}
-
-static void StartHeadless(const Script& script) {
-    std::string error;
-    EXPECT_TRUE(ReplayLoadScript(script.text, &error)) << error;
-    StartEditorInProcess();
-    GfxSelectTarget(GFX_BACK_SCREEN);
-    RunFlag = 1;
 }
 
 // The pixel an image shows at its top-left corner, blitted alone; black when it draws nothing.
@@ -329,22 +302,22 @@ static uint32_t Corner(int image) {
     return RendererTargetPixels(GFX_BACK_SCREEN)[0];
 }
 
-static void SetSprite(int slot, int32_t x, int32_t y, int32_t width, int32_t height) {
-    int32_t* rect = DefinitionTable[SECTION_SPRITES][slot];
-    rect[RECT_X] = x;
-    rect[RECT_Y] = y;
-    rect[RECT_WIDTH] = width;
-    rect[RECT_HEIGHT] = height;
-}
-
 static void LoadNamed(const std::string& path, int result) {
     CopyName(TextureName, path.c_str());
     EXPECT_EQ(LoadTextureAndSprites(), result);
 }
 
+// An empty definition but for sprites 0 at (2, 3) 8 x 9 and 1 at (30, 20) 6 x 7, and their texture loaded.
+static void LoadWithTwoSprites(const std::string& texture, uint32_t shade) {
+    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    SetSprite(0, 2, 3, 8, 9);
+    SetSprite(1, 30, 20, 6, 7);
+    LoadNamed(ScratchTexture(texture, shade), 0);
+}
+
 TEST(ImageFreeing, OneImageLeavesThePixelsOthersShare) {
     StartHeadless(Script());
-    int texture = GfxLoadImage(WriteTexture("shared.bmp", 0x40).c_str(), 0);
+    int texture = GfxLoadImage(ScratchTexture("shared.bmp", 0x40).c_str(), 0);
     int cut = GfxCutImage(10, 5, 20, 20, texture), cutOfCut = GfxCutImage(2, 3, 4, 4, cut);
     int sibling = GfxCutImage(30, 20, 5, 5, texture);
     GfxFreeImage(texture);
@@ -363,12 +336,9 @@ TEST(ImageFreeing, OneImageLeavesThePixelsOthersShare) {
 
 TEST(ImageFreeing, ANewTextureFreesTheOldOneAndItsSprites) {
     StartHeadless(Script());
-    memset(DefinitionTable, 0, sizeof DefinitionTable);
-    SetSprite(0, 2, 3, 8, 9);
-    SetSprite(1, 30, 20, 6, 7);
-    LoadNamed(WriteTexture("first.bmp", 0x40), 0);
+    LoadWithTwoSprites("first.bmp", 0x40);
     int oldTexture = TextureImage, oldSprites[2] = {ImageTable[0], ImageTable[1]};
-    LoadNamed(WriteTexture("second.bmp", 0x80), 0);
+    LoadNamed(ScratchTexture("second.bmp", 0x80), 0);
     EXPECT_EQ(Corner(oldTexture), BLACK);
     EXPECT_EQ(Corner(oldSprites[0]), BLACK);
     EXPECT_EQ(Corner(oldSprites[1]), BLACK);
@@ -385,16 +355,14 @@ TEST(ImageFreeing, AFailedLoadFreesTheOldTextureAndItsSpritesDrawOn) {
     answer.Wait(100);
     AnyKey(answer);
     StartHeadless(answer);
-    memset(DefinitionTable, 0, sizeof DefinitionTable);
-    SetSprite(0, 2, 3, 8, 9);
-    LoadNamed(WriteTexture("kept.bmp", 0x40), 0);
+    LoadWithTwoSprites("kept.bmp", 0x40);
     int oldTexture = TextureImage, oldSprite = ImageTable[0];
     LoadNamed(Scratch("missing.bmp"), -1);
     EXPECT_EQ(TextureImage, -1);
     EXPECT_EQ(ImageTable[0], oldSprite);
     EXPECT_EQ(Corner(oldTexture), BLACK);
     EXPECT_EQ(Corner(oldSprite), TexturePixel(0x40, 2, 3));
-    LoadNamed(WriteTexture("next.bmp", 0x80), 0);
+    LoadNamed(ScratchTexture("next.bmp", 0x80), 0);
     EXPECT_EQ(Corner(oldSprite), BLACK);
     EXPECT_EQ(Corner(ImageTable[0]), TexturePixel(0x80, 2, 3));
 }
@@ -402,22 +370,17 @@ TEST(ImageFreeing, AFailedLoadFreesTheOldTextureAndItsSpritesDrawOn) {
 // Slot 0 chosen, its rectangle dragged from (10, 10) to (20, 20), its centre clicked.
 TEST(ImageFreeing, TheSpritesScreenFreesTheCutItReplaces) {
     StartHeadless(Script());
-    memset(DefinitionTable, 0, sizeof DefinitionTable);
-    SetSprite(0, 2, 3, 8, 9);
-    SetSprite(1, 30, 20, 6, 7);
-    LoadNamed(WriteTexture("recut.bmp", 0x60), 0);
+    LoadWithTwoSprites("recut.bmp", 0x60);
     int oldCut = ImageTable[0];
     Script recut;
     recut.time = 0;
-    recut.At(0, "move 270 35");
-    recut.At(50, "press left");
-    recut.At(50, "release left");
-    recut.At(100, "move 10 10");
-    recut.At(50, "press left");
-    recut.At(50, "move 20 20");
-    recut.At(50, "release left");
+    ClickHeld(recut, 270, RowY(0), 50);
+    MoveTo(recut, 10, 10);
     recut.At(100, "press left");
-    recut.At(50, "release left");
+    recut.At(100, "move 20 20");
+    recut.At(100, "release left");
+    recut.Wait(100);
+    ClickHeld(recut, 20, 20, 50);
     StartHeadless(recut);
     EXPECT_EQ(SpriteScreen(), 0);
     EXPECT_EQ(DefinitionTable[SECTION_SPRITES][0][RECT_X], 10);

@@ -4,6 +4,7 @@
 // keys held. In-process against the backend, then end to end through the editor.
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "platform.h"
 #include "replay.h"
 #include "replay_harness.h"
@@ -33,9 +34,7 @@ struct ShortPress {
     int (*read)(void);
 };
 
-static void PrintTo(const ShortPress& c, std::ostream* out) { *out << c.label; }
-
-class ShortPresses : public testing::TestWithParam<ShortPress> {};
+using ShortPresses = testing::TestWithParam<ShortPress>;
 
 TEST_P(ShortPresses, APressShorterThanAPassIsSeenOnce) {
     const ShortPress& c = GetParam();
@@ -129,9 +128,7 @@ struct StaleClick {
     bool opens;
 };
 
-static void PrintTo(const StaleClick& c, std::ostream* out) { *out << c.label; }
-
-class StaleClicks : public testing::TestWithParam<StaleClick> {};
+using StaleClicks = testing::TestWithParam<StaleClick>;
 
 TEST_P(StaleClicks, AClickMadeWhileNothingReadsTheButtonsOpensNothing) {
     const StaleClick& c = GetParam();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
@@ -48,13 +49,11 @@ static bool SameSwitchText(const Shot& shot, int row, int otherRow) {
 // a follow-up click on row 2 toggles it unless the first click left by EXIT.
 enum { NO_ROW = -1, EXIT_ROW = 5 };
 
-struct RowClick {
-    int x, y, row;
+struct RowClick : PointClick {
+    int row;
 };
 
-static void PrintTo(const RowClick& c, std::ostream* out) { *out << "click (" << c.x << ", " << c.y << ")"; }
-
-class OptionClicks : public testing::TestWithParam<RowClick> {};
+using OptionClicks = testing::TestWithParam<RowClick>;
 
 TEST_P(OptionClicks, ToggleTheRowTheirYFallsIn) {
     const RowClick& c = GetParam();
@@ -79,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Points, OptionClicks, testing::Values(
 
 // The screen waits for the release before it returns, so a long press toggles once
 // whatever the number of passes it spans.
-class OnePress : public testing::TestWithParam<int> {};
+using OnePress = testing::TestWithParam<int>;
 
 TEST_P(OnePress, TogglesOnceHoweverLongItIsHeld) {
     std::string dir = OptionDir("options_one_press", AllOff);
@@ -96,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(HeldMs, OnePress, testing::Values(300, 333, 1000));
 
 // The right button leaves at once, also with the left one held on a row; back on the main
 // menu the follow-up click on row 2 (at x 300, off the menu) does nothing.
-class RightButton : public testing::TestWithParam<bool> {};
+using RightButton = testing::TestWithParam<bool>;
 
 TEST_P(RightButton, LeavesAndWinsOverTheLeft) {
     bool withLeft = GetParam();

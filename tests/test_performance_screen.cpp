@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
@@ -72,7 +73,7 @@ struct ValueLine {
 
 static void PrintTo(const ValueLine& c, std::ostream* out) { *out << "\"" << c.typed << "\" on row " << c.row; }
 
-class ValueLines : public testing::TestWithParam<ValueLine> {};
+using ValueLines = testing::TestWithParam<ValueLine>;
 
 TEST_P(ValueLines, AreStoredAsWrappingDecimals) {
     const ValueLine& c = GetParam();
@@ -99,13 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Typed, ValueLines, testing::Values(
 
 // The row is (y - 30) / 10 truncated toward zero, whatever x is; after a click that hits no
 // row the screen goes on, and a click on row 5 still edits it.
-struct RowClick {
-    int x, y, row; // row -1: none
+struct RowClick : PointClick {
+    int row; // -1: none
 };
 
-static void PrintTo(const RowClick& c, std::ostream* out) { *out << "click (" << c.x << ", " << c.y << ")"; }
-
-class PerformanceClicks : public testing::TestWithParam<RowClick> {};
+using PerformanceClicks = testing::TestWithParam<RowClick>;
 
 TEST_P(PerformanceClicks, EditTheRowTheirYFallsIn) {
     const RowClick& c = GetParam();
@@ -172,7 +171,7 @@ struct TextureEdit {
 
 static void PrintTo(const TextureEdit& c, std::ostream* out) { *out << (c.endByte == BYTE_ESCAPE ? "cancelled" : "accepted"); }
 
-class TextureEdits : public testing::TestWithParam<TextureEdit> {};
+using TextureEdits = testing::TestWithParam<TextureEdit>;
 
 TEST_P(TextureEdits, ReloadTheTextureAlsoWhenCancelled) {
     const TextureEdit& c = GetParam();

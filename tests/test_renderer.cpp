@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "image_file.h"
 #include "platform.h"
 #include "renderer.h"
@@ -60,7 +61,7 @@ static void PrintTo(const Corners& c, std::ostream* out) {
     *out << "rect (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
 }
 
-class Rect : public testing::TestWithParam<Corners> {};
+using Rect = testing::TestWithParam<Corners>;
 
 TEST_P(Rect, CoversTheHalfOpenRangeInAnyCornerOrder) {
     const Corners& c = GetParam();
@@ -115,14 +116,12 @@ TEST(Renderer, RectClipsAtTheEdgesAndAtExtremeCoordinates) {
 // ---- lines -------------------------------------------------------------------
 
 struct LineCase {
-    const char* name;
+    const char* label;
     int x1, y1, x2, y2, thickness;
     PixelSet pixels;
 };
 
-static void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
-
-class Line : public testing::TestWithParam<LineCase> {};
+using Line = testing::TestWithParam<LineCase>;
 
 TEST_P(Line, LeavesOutItsEndPoint) {
     const LineCase& c = GetParam();
@@ -198,7 +197,7 @@ struct ColourCase {
 
 static void PrintTo(const ColourCase& c, std::ostream* out) { *out << "colour (" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
-class Colours : public testing::TestWithParam<ColourCase> {};
+using Colours = testing::TestWithParam<ColourCase>;
 
 TEST_P(Colours, ArePackedForTheFormatInForce) {
     const ColourCase& c = GetParam();
@@ -513,16 +512,14 @@ static PixelSet Join(const PixelSet& a, const PixelSet& b) {
 }
 
 struct TextCase {
-    const char* name;
+    const char* label;
     const char* text;
     const char* first;
     const char* second;
     int advance;
 };
 
-static void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
-
-class Text : public testing::TestWithParam<TextCase> {};
+using Text = testing::TestWithParam<TextCase>;
 
 TEST_P(Text, AdvancesSixForSingleAndElevenForDoubleBytes) {
     const TextCase& c = GetParam();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "platform.h"
 #include "replay.h"
 #include "replay_harness.h"
@@ -35,9 +36,7 @@ struct BrokenLine {
     int line;
 };
 
-static void PrintTo(const BrokenLine& c, std::ostream* out) { *out << c.label; }
-
-class BrokenLines : public testing::TestWithParam<BrokenLine> {};
+using BrokenLines = testing::TestWithParam<BrokenLine>;
 
 TEST_P(BrokenLines, AreRefusedWithTheirNumber) {
     const BrokenLine& c = GetParam();
@@ -278,9 +277,7 @@ struct Refusal {
     const char* said;
 };
 
-static void PrintTo(const Refusal& c, std::ostream* out) { *out << c.label; }
-
-class RunnerRefuses : public testing::TestWithParam<Refusal> {};
+using RunnerRefuses = testing::TestWithParam<Refusal>;
 
 TEST_P(RunnerRefuses, BrokenScriptsAndBadArgumentsBeforeRunning) {
     const Refusal& c = GetParam();
@@ -306,9 +303,7 @@ struct Ending {
     const char* lastEvent;
 };
 
-static void PrintTo(const Ending& c, std::ostream* out) { *out << c.label; }
-
-class RunnerExits : public testing::TestWithParam<Ending> {};
+using RunnerExits = testing::TestWithParam<Ending>;
 
 TEST_P(RunnerExits, WithTheEditorResult) {
     const Ending& c = GetParam();

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "script_builder.h"
@@ -286,9 +287,7 @@ struct FailingPlace {
     const char* listing;
 };
 
-static void PrintTo(const FailingPlace& c, std::ostream* out) { *out << c.label; }
-
-class FailedSave : public testing::TestWithParam<FailingPlace> {};
+using FailedSave = testing::TestWithParam<FailingPlace>;
 
 TEST_P(FailedSave, LeavesTheOldFileAndTheEditorRunning) {
     const FailingPlace& c = GetParam();

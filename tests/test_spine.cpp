@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "platform.h"
 #include "replay.h"
@@ -31,7 +32,7 @@ TEST(Spine, MenuIsDrawnWithItsColours) {
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot shot = LoadedShot(dir, "menu.png");
-    EXPECT_TRUE(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));   // MENU
+    EXPECT_TRUE(ShowsMenuTitle(shot));
     EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));  // 性能設定
     EXPECT_TRUE(OnlyBlack(shot, 0, 40, 200, 50));            // パーツ設定, near-black on black
     EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000)); // END
@@ -42,13 +43,11 @@ TEST(Spine, MenuIsDrawnWithItsColours) {
 
 // A click on END ends the editor with 0; a click anywhere else leaves it on the
 // menu until the runner closes the window (3).
-struct MenuClick {
-    int x, y, status;
+struct MenuClick : PointClick {
+    int status;
 };
 
-static void PrintTo(const MenuClick& click, std::ostream* out) { *out << "click (" << click.x << ", " << click.y << ")"; }
-
-class MenuClicks : public testing::TestWithParam<MenuClick> {};
+using MenuClicks = testing::TestWithParam<MenuClick>;
 
 TEST_P(MenuClicks, ReachEndOnlyInsideItsBox) {
     const MenuClick& click = GetParam();
@@ -118,7 +117,7 @@ TEST(Spine, AltEnterSwitchesBothWaysWithColoursMadeAgain) {
     for (const char* name : {"window.png", "fullscreen.png"}) {
         SCOPED_TRACE(name);
         Shot shot = LoadedShot(dir, name);
-        EXPECT_TRUE(AnyPixel(shot, 10, 10, 40, 20, 0x0000FF));
+        EXPECT_TRUE(ShowsMenuTitle(shot));
         EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
         EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
     }
@@ -138,7 +137,7 @@ TEST(Spine, EnterAloneOrAltAloneSwitchesNothing) {
     script.Wait(100);
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
-    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "menu.png"), 10, 10, 40, 20, 0x0000FF));
+    EXPECT_TRUE(ShowsMenuTitle(LoadedShot(dir, "menu.png")));
 }
 
 // ---- in-process: the frame step on the headless clock ----------------------
@@ -157,7 +156,7 @@ struct Pacing {
 
 static void PrintTo(const Pacing& c, std::ostream* out) { *out << c.sinceLast << " ms since the last pass"; }
 
-class PacedStep : public testing::TestWithParam<Pacing> {};
+using PacedStep = testing::TestWithParam<Pacing>;
 
 TEST_P(PacedStep, SleepsToSixteenMsOnlyWhenNeeded) {
     StartEditorInProcess();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -398,9 +399,7 @@ struct Leaving {
     int32_t expected[VALUE_COUNT];
 };
 
-static void PrintTo(const Leaving& c, std::ostream* out) { *out << c.label; }
-
-class WaysOut : public testing::TestWithParam<Leaving> {};
+using WaysOut = testing::TestWithParam<Leaving>;
 
 TEST_P(WaysOut, LeaveOnlyBeforeTheDrag) {
     const Leaving& c = GetParam();
@@ -413,7 +412,7 @@ TEST_P(WaysOut, LeaveOnlyBeforeTheDrag) {
     EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 0, c.expected);
     Shot after = LoadedShot(dir, "after.png");
-    EXPECT_TRUE(CountColour(after, 10, 10, 40, 20, BLUE) > 0); // MENU
+    EXPECT_TRUE(ShowsMenuTitle(after));
     EXPECT_EQ(CountColour(after, 260, 230, 290, 240, RED), 0); // no EXIT
 }
 
@@ -443,9 +442,7 @@ struct EscapeCase {
     int status;
 };
 
-static void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.label; }
-
-class Escape : public testing::TestWithParam<EscapeCase> {};
+using Escape = testing::TestWithParam<EscapeCase>;
 
 TEST_P(Escape, EndsTheProgramFromEveryStage) {
     const EscapeCase& c = GetParam();

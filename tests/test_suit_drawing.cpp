@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -148,7 +149,7 @@ struct PoseDrawing {
 
 static void PrintTo(const PoseDrawing& c, std::ostream* out) { *out << "pose " << c.pose; }
 
-class WorkedExample : public testing::TestWithParam<PoseDrawing> {};
+using WorkedExample = testing::TestWithParam<PoseDrawing>;
 
 TEST_P(WorkedExample, PlacesEachSpriteOnItsJoint) {
     const PoseDrawing& c = GetParam();
@@ -189,16 +190,14 @@ TEST(SuitDrawing, OnlyPoseZeroRecordsTheJoints) {
 }
 
 struct ArmBones {
-    const char* name;
+    const char* label;
     int bones[BONE_COUNT][2];
     std::vector<Placement> visible; // what stays on top where sprites share a point
     int crossX, crossY;
     int rightArmJointX, rightArmJointY;
 };
 
-static void PrintTo(const ArmBones& c, std::ostream* out) { *out << c.name; }
-
-class ArmOffsets : public testing::TestWithParam<ArmBones> {};
+using ArmOffsets = testing::TestWithParam<ArmBones>;
 
 TEST_P(ArmOffsets, AreQuantisedEvenUnturned) {
     const ArmBones& c = GetParam();
@@ -228,7 +227,7 @@ struct GunCase {
 
 static void PrintTo(const GunCase& c, std::ostream* out) { *out << "pose " << c.pose << " gun " << c.gun; }
 
-class WeaponGroup : public testing::TestWithParam<GunCase> {};
+using WeaponGroup = testing::TestWithParam<GunCase>;
 
 TEST_P(WeaponGroup, DrawsTheMountsGun) {
     enum { FIRST_GUN_SLOT = 10, LAST_GUN_SLOT = 15, WEAPON_X = 115, WEAPON_Y = 71 };
@@ -281,7 +280,7 @@ struct PoseAndMount {
 
 static void PrintTo(const PoseAndMount& c, std::ostream* out) { *out << "pose " << c.pose << " mount " << c.mount; }
 
-class OutOfRange : public testing::TestWithParam<PoseAndMount> {};
+using OutOfRange = testing::TestWithParam<PoseAndMount>;
 
 TEST_P(OutOfRange, PoseOrMountDrawsNothing) {
     SetUpScreen();

@@ -5,17 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "case_table.h"
 #include "editor.h"
+#include "in_process.h"
 #include "platform.h"
 #include "renderer.h"
-#include "replay.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
 
 enum {
-    TEXTURE_WIDTH = 64,
-    TEXTURE_HEIGHT = 48,
     EDIT_X = 100,
     LOAD_EDIT_Y = 90,
     SAVE_EDIT_Y = 100,
@@ -36,16 +35,6 @@ static const char TextureMissing[] = "テクスチャファイルなし";
 static const char DefinitionMissing[] = "コンフィグファイルなし";
 
 // ---- fixtures ---------------------------------------------------------------
-
-// Every texture pixel tells where it lies: (shade, x, y); never the transparent green.
-static uint32_t TexturePixel(uint32_t shade, int x, int y) { return shade << 16 | (uint32_t)x << 8 | (uint32_t)y; }
-
-static void WriteTexture(const std::string& path, uint32_t shade) {
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < TEXTURE_HEIGHT; y++)
-        for (int x = 0; x < TEXTURE_WIDTH; x++) pixels.push_back(TexturePixel(shade, x, y));
-    WriteBmp24(path, TEXTURE_WIDTH, TEXTURE_HEIGHT, pixels);
-}
 
 struct Definition {
     std::string suitName, textureName = "DEFAULT.bmp";
@@ -111,15 +100,6 @@ static void ShootTheSheet(Script& script) {
 
 // ---- the headless backend in this process --------------------------------------
 
-static void StartHeadless(const Script& script) {
-    std::string error;
-    EXPECT_TRUE(ReplayLoadScript(script.text, &error)) << error;
-    StartEditorInProcess();
-    MakeColours(); // for the screen format now, which a case before may have switched
-    GfxSelectTarget(GFX_BACK_SCREEN);
-    RunFlag = 1;
-}
-
 // ---- screenshots ----------------------------------------------------------------
 
 // Whether the pixels of colour in the shot's rectangle are exactly those that text
@@ -168,7 +148,7 @@ TEST(TextureAndLineEditor, StartUpLoadsTheTextureTheDefinitionNames) {
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     Shot menu = LoadedShot(dir, "menu.png");
-    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_FALSE(ShowsFailureBand(menu));
     EXPECT_TRUE(ShowsText(menu, YELLOW, 0, 220, "suit.bmp", 0, 220, 200, 230));
     Shot sheet = LoadedShot(dir, "sheet.png");
     EXPECT_EQ(sheet.At(40, 30), TexturePixel(0xC0, 40, 30));
@@ -187,9 +167,7 @@ TEST(TextureAndLineEditor, StartUpWithoutADefinitionFile) {
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
-    Shot menu = LoadedShot(dir, "menu.png");
-    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_TRUE(ShowsMenuWithoutFailure(LoadedShot(dir, "menu.png")));
     EXPECT_EQ(LoadedShot(dir, "sheet.png").At(40, 30), TexturePixel(0x80, 40, 30));
 }
 
@@ -200,9 +178,7 @@ struct BrokenTexture {
     const char* fileBytes; // nullptr: no such file
 };
 
-static void PrintTo(const BrokenTexture& c, std::ostream* out) { *out << c.label; }
-
-class TextureFailure : public testing::TestWithParam<BrokenTexture> {};
+using TextureFailure = testing::TestWithParam<BrokenTexture>;
 
 TEST_P(TextureFailure, ShowsAtStartUpAndAfterTheSwitch) {
     const BrokenTexture& c = GetParam();
@@ -223,11 +199,9 @@ TEST_P(TextureFailure, ShowsAtStartUpAndAfterTheSwitch) {
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "start.png"), TextureMissing, RED));
-    Shot menu = LoadedShot(dir, "menu.png");
-    EXPECT_TRUE(AnyPixel(menu, 10, 10, 40, 20, BLUE));
-    EXPECT_FALSE(AnyPixel(menu, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM, RED));
+    EXPECT_TRUE(ShowsMenuWithoutFailure(LoadedShot(dir, "menu.png")));
     EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "switch.png"), TextureMissing, FORMER_FORMAT_RED));
-    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "window.png"), 10, 10, 40, 20, BLUE));
+    EXPECT_TRUE(ShowsMenuTitle(LoadedShot(dir, "window.png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, TextureFailure, testing::Values(
@@ -354,9 +328,7 @@ struct LineEditing {
     const char* notWritten;
 };
 
-static void PrintTo(const LineEditing& editing, std::ostream* out) { *out << editing.label; }
-
-class LineEditorRules : public testing::TestWithParam<LineEditing> {};
+using LineEditorRules = testing::TestWithParam<LineEditing>;
 
 TEST_P(LineEditorRules, WriteTheEditedName) {
     const LineEditing& editing = GetParam();
@@ -434,7 +406,7 @@ TEST(TextureAndLineEditor, LineEditorDrawsItsBoxTextAndBlinkingCaret) {
     Shot opened = LoadedShot(dir, "opened.png");
     EXPECT_TRUE(ShowsLine(opened, SAVE_EDIT_Y, "DEFAULT.csv"));
     EXPECT_TRUE(CaretAt(opened, SAVE_EDIT_Y, 11, RED));
-    EXPECT_TRUE(AnyPixel(opened, 10, 10, 40, 20, BLUE)); // the menu stays under the box
+    EXPECT_TRUE(ShowsMenuTitle(opened)); // the menu stays under the box
     Shot blue = LoadedShot(dir, "blue.png");
     EXPECT_TRUE(ShowsLine(blue, SAVE_EDIT_Y, "%n%s%d"));
     EXPECT_TRUE(CaretAt(blue, SAVE_EDIT_Y, 6, BLUE));
@@ -492,14 +464,6 @@ static std::string TexturePath(const std::string& dir, const char* name) {
     std::string path = dir + "/" + name;
     EXPECT_TRUE(path.size() < NAME_SIZE);
     return path;
-}
-
-static void SetSprite(int sprite, int32_t x, int32_t y, int32_t width, int32_t height) {
-    int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
-    rect[RECT_X] = x;
-    rect[RECT_Y] = y;
-    rect[RECT_WIDTH] = width;
-    rect[RECT_HEIGHT] = height;
 }
 
 // Whether the image blitted at (0, 0) on a cleared back screen covers exactly

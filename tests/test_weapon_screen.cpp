@@ -224,7 +224,7 @@ struct Place {
 
 static void PrintTo(const Place& place, std::ostream* out) { *out << "both buttons at (" << place.x << ", " << place.y << ")"; }
 
-class BothButtons : public testing::TestWithParam<Place> {};
+using BothButtons = testing::TestWithParam<Place>;
 
 TEST_P(BothButtons, LeaveWithNothingChanged) {
     const Mount fixture[SHOWN_MOUNTS] = {{0, 0, 3, 0, 0}, {0, 0, 5, 0, 1}, {0, 0, 0, 0, 0},

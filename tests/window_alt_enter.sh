@@ -3,10 +3,6 @@
 # short as xdotool's gives a window, and held for a second it gives full
 # screen back and stays there, its size never changing again during the hold.
 # Usage: window_alt_enter.sh <as-editor> <project source folder>
-editor=$1
-source_dir=$2
-title="Brisometh AS Editor"
-shot_dir=${editor%/*}
 
 source "$(dirname "$0")/support/window_session.sh"
 

@@ -3,10 +3,6 @@
 # as its close button does: status 0, no X error; in full screen and in a
 # window, without a window manager and under openbox.
 # Usage: window_close_outside.sh <as-editor> <project source folder>
-editor=$1
-source_dir=$2
-title="Brisometh AS Editor"
-shot_dir=${editor%/*}
 
 source "$(dirname "$0")/support/window_session.sh"
 
@@ -28,9 +24,7 @@ close_from_outside() {
 close_from_outside "no window manager"
 managers="no window manager"
 if command -v openbox > /dev/null; then
-    openbox > "$work/openbox.log" 2>&1 &
-    openbox_pid=$!
-    wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"' || fail "openbox did not start"
+    start_openbox
     close_from_outside "under openbox"
     kill "$openbox_pid"
     managers="$managers and openbox"

@@ -4,16 +4,12 @@
 # edge is on the screen's bottom row and scrolls the sprites screen's sheet
 # down, and on the top edge it scrolls it back.
 # Usage: window_edges.sh <as-editor> <project source folder>
-editor=$1
-source_dir=$2
-title="Brisometh AS Editor"
-shot_dir=${editor%/*}
 screen=1920x1080x24
 
 source "$(dirname "$0")/support/window_session.sh"
 
-[ -f "$source_dir/sample/DEFAULT.csv" ] || { echo "skipped: no sample suit"; exit 0; }
-command -v compare > /dev/null || { echo "skipped: imagemagick is not installed"; exit 0; }
+[ -f "$source_dir/sample/DEFAULT.csv" ] || { echo "skipped: no sample suit"; exit $SKIPPED; }
+command -v compare > /dev/null || { echo "skipped: imagemagick is not installed"; exit $SKIPPED; }
 
 # The pixels that differ between two shots, within the sheet's rows 30-189
 # and columns 0-249 of the screen (clear of the hint rows and the list).

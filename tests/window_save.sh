@@ -2,10 +2,6 @@
 # SAVE in the real window: a file name typed through the keyboard (xdotool) goes
 # through the line editor, and the definition lands under that name.
 # Usage: window_save.sh <as-editor> <project source folder>
-editor=$1
-source_dir=$2
-title="Brisometh AS Editor"
-shot_dir=${editor%/*}
 
 source "$(dirname "$0")/support/window_session.sh"
 

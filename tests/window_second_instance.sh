@@ -3,10 +3,6 @@
 # (status 255) and one line on stderr, and leaves the first running; without
 # a window manager, and under openbox, which lists its clients on the root.
 # Usage: window_second_instance.sh <as-editor> <project source folder>
-editor=$1
-source_dir=$2
-title="Brisometh AS Editor"
-shot_dir=${editor%/*}
 
 source "$(dirname "$0")/support/window_session.sh"
 
@@ -29,9 +25,7 @@ start_editor
 second_editor_ends "no window manager"
 
 if command -v openbox > /dev/null; then
-    openbox > "$work/openbox.log" 2>&1 &
-    openbox_pid=$!
-    wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"' || fail "openbox did not start"
+    start_openbox
     start_editor
     wait_for 'xprop -root _NET_CLIENT_LIST 2> /dev/null | grep -q "window id"' || fail "openbox lists no client"
     second_editor_ends "under openbox"

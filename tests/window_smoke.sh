@@ -4,10 +4,6 @@
 # Escape ends it with status 0, and so does closing the window. Screenshots of
 # full screen and window go beside the editor.
 # Usage: window_smoke.sh <as-editor> <project source folder>
-editor=$1
-source_dir=$2
-title="Brisometh AS Editor"
-shot_dir=${editor%/*}
 
 source "$(dirname "$0")/support/window_session.sh"
 

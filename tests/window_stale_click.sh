@@ -3,15 +3,11 @@
 # opens the options screen, but one made during the first second's flip
 # measurement, or while a SAVE name is typed, opens nothing afterwards.
 # Usage: window_stale_click.sh <as-editor> <project source folder>
-editor=$1
-source_dir=$2
-title="Brisometh AS Editor"
-shot_dir=${editor%/*}
 
 source "$(dirname "$0")/support/window_session.sh"
 
-[ -f "$source_dir/sample/DEFAULT.csv" ] || { echo "skipped: no sample suit"; exit 0; }
-command -v convert > /dev/null || { echo "skipped: imagemagick is not installed"; exit 0; }
+[ -f "$source_dir/sample/DEFAULT.csv" ] || { echo "skipped: no sample suit"; exit $SKIPPED; }
+command -v convert > /dev/null || { echo "skipped: imagemagick is not installed"; exit $SKIPPED; }
 
 options_y=75 # その他
 save_y=105   # ＳＡＶＥ

@@ -4,6 +4,9 @@
 
 #include "renderer.h"
 
+enum { FAILURE_BAND_LEFT = 100, FAILURE_BAND_TOP = 115, FAILURE_BAND_BOTTOM = 125 };
+static const uint32_t Red = 0xFF0000, Blue = 0x0000FF;
+
 Shot LoadedShot(const std::string& dir, const std::string& name) {
     Shot shot;
     bool loaded = LoadShot(dir + "/" + name, shot) && shot.width == SCREEN_WIDTH && shot.height == SCREEN_HEIGHT;
@@ -30,6 +33,14 @@ bool AnyPixel(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour)
             if (shot.At(x, y) == colour) return true;
     return false;
 }
+
+bool ShowsMenuTitle(const Shot& shot) { return AnyPixel(shot, 10, 10, 40, 20, Blue); }
+
+bool ShowsFailureBand(const Shot& shot) {
+    return AnyPixel(shot, FAILURE_BAND_LEFT, FAILURE_BAND_TOP, SCREEN_WIDTH, FAILURE_BAND_BOTTOM, Red);
+}
+
+bool ShowsMenuWithoutFailure(const Shot& shot) { return ShowsMenuTitle(shot) && !ShowsFailureBand(shot); }
 
 static std::string PointerShotName(size_t place) { return "pointer" + std::to_string(place) + ".png"; }
 

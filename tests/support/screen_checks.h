@@ -16,6 +16,13 @@ int CountColour(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colou
 // Whether one of them has it.
 bool AnyPixel(const Shot& shot, int x1, int y1, int x2, int y2, uint32_t colour);
 
+// The main menu's blue title, MENU.
+bool ShowsMenuTitle(const Shot& shot);
+// Red anywhere on the band right of x 100 at y 115-124, where a failed load is told.
+bool ShowsFailureBand(const Shot& shot);
+// The main menu with no failure told on it.
+bool ShowsMenuWithoutFailure(const Shot& shot);
+
 // Where the pointer is put for a shot.
 struct PointerPlace {
     int x, y;

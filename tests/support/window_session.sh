@@ -1,8 +1,14 @@
 # Shared by the real-window tests: a private Xvfb display, the editor started
 # in a fresh folder with the sample suit, and small helpers to drive and check it.
-# The sourcing script sets editor, source_dir, title and shot_dir first.
+# The sourcing script's arguments are the editor and the project's source folder;
+# shots go beside the editor.
 # A test that cannot run here exits with SKIPPED, which CTest reports as a skip.
 SKIPPED=77
+editor=$1
+source_dir=$2
+title="Brisometh AS Editor"
+shot_dir=${editor%/*}
+
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" > /dev/null; then
         echo "skipped: $tool is not installed"
@@ -153,3 +159,11 @@ expect_exit_zero() {
     [ "$status" -eq 0 ] || fail "exit status $status $1"
 }
 
+
+# Starts openbox, a window manager that follows the desktop standards, and waits
+# until it names itself on the root window.
+start_openbox() {
+    openbox > "$work/openbox.log" 2>&1 &
+    openbox_pid=$!
+    wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"' || fail "openbox did not start"
+}
