@@ -58,14 +58,13 @@ static long long CpuNs(void) {
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// Microseconds of CPU a pass took while routine ran; presents are counted by the
-// visible screen's version, which grows once a present.
+// Microseconds of CPU a pass took while routine ran, a present a pass.
 static double TimePasses(void (*routine)(void)) {
-    uint64_t versionBefore = RendererVisibleVersion();
+    uint64_t presentsBefore = RendererPresentCount();
     long long before = CpuNs();
     routine();
     long long spent = CpuNs() - before;
-    uint64_t passes = RendererVisibleVersion() - versionBefore;
+    uint64_t passes = RendererPresentCount() - presentsBefore;
     return passes ? spent / 1000.0 / (double)passes : 0;
 }
 
@@ -141,9 +140,14 @@ static void RunScreen(void) {
 }
 
 int main(int argc, char** argv) {
-    bool largeSprites = argc > 1 && strcmp(argv[1], "--sprites-128") == 0;
-    int rounds = argc > 1 + largeSprites ? atoi(argv[1 + largeSprites]) : DEFAULT_ROUNDS;
-    if (rounds < 1) rounds = DEFAULT_ROUNDS;
+    bool asRun = false, largeSprites = false;
+    int rounds = DEFAULT_ROUNDS;
+    for (int at = 1; at < argc; at++) {
+        if (strcmp(argv[at], "--as-run") == 0) asRun = true;
+        else if (strcmp(argv[at], "--sprites-128") == 0) largeSprites = true;
+        else rounds = atoi(argv[at]) > 0 ? atoi(argv[at]) : DEFAULT_ROUNDS;
+    }
+    RendererDrawEveryFrame(!asRun);
     std::string error;
     if (!ReplayLoadScript(BuildScript(rounds), &error)) {
         fprintf(stderr, "pass_cost: %s\n", error.c_str());
@@ -184,7 +188,8 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; round++) perRound.push_back(us[phase][round] / us[base][round]);
         return SpreadOf(perRound);
     };
-    printf("  %s, %d rounds: median (range)\n", largeSprites ? "every sprite cut 128x128" : "the sample suit", rounds);
+    printf("  %s, %s, %d rounds: median (range)\n", largeSprites ? "every sprite cut 128x128" : "the sample suit",
+           asRun ? "repeated frames left undrawn" : "every frame drawn", rounds);
     printf("  %-24s %22s %22s %22s\n", "pass", "CPU us", "x memset", "x clear and present");
     for (int phase = PHASE_MEMSET; phase < PHASE_COUNT; phase++) {
         Spread time = SpreadOf(us[phase]);
@@ -195,7 +200,12 @@ int main(int argc, char** argv) {
     }
     Spread bones = ratios(PHASE_BONES, PHASE_MEMSET);
     int target = largeSprites ? BONES_TARGET_RATIO_128 : BONES_TARGET_RATIO;
-    printf("  bones pass %.1fx (%.1f-%.1f) a memset of the frame; target at most %dx: %s\n", bones.median, bones.low,
-           bones.high, target, bones.median <= target ? "met" : "NOT MET");
+    if (asRun) {
+        printf("  bones pass %.1fx (%.1f-%.1f) a memset of the frame as the editor runs (the target is judged with "
+               "every frame drawn)\n", bones.median, bones.low, bones.high);
+    } else {
+        printf("  bones pass %.1fx (%.1f-%.1f) a memset of the frame; target at most %dx: %s\n", bones.median,
+               bones.low, bones.high, target, bones.median <= target ? "met" : "NOT MET");
+    }
     return 0;
 }

@@ -62,6 +62,8 @@ static uint32_t* visibleScreen = screens[1];
 static BackRow backRows[SCREEN_HEIGHT]; // all black, none written
 static uint32_t* target = backScreen;
 static uint64_t visibleVersion;
+static uint64_t presentCount;
+static bool drawEveryFrame; // no frame is taken as a repeat of the one shown
 
 static ColourFormat colourFormat = COLOUR_RGB565;
 static bool blending;
@@ -102,6 +104,8 @@ void RendererRunRestore(void) {
 
 const uint32_t* RendererVisiblePixels(void) { return visibleScreen; }
 uint64_t RendererVisibleVersion(void) { return visibleVersion; }
+uint64_t RendererPresentCount(void) { return presentCount; }
+void RendererDrawEveryFrame(bool on) { drawEveryFrame = on; }
 
 // ---- the back screen's rows ------------------------------------------------
 
@@ -782,7 +786,8 @@ static void Draw(const DrawCall& call) {
         // Calls still waiting are cleared away unseen.
         frameCalls.assign(1, call);
         frameKnown = true;
-        drawingWaits = backHoldsShown && shownKnown && !shownCalls.empty() && SameCall(call, shownCalls[0]);
+        drawingWaits = !drawEveryFrame && backHoldsShown && shownKnown && !shownCalls.empty() &&
+                       SameCall(call, shownCalls[0]);
         if (!drawingWaits) DrawNow(call);
         return;
     }
@@ -868,5 +873,6 @@ void GfxPresent(void) {
     }
     backHoldsShown = true;
     shownVisibleVersion = visibleVersion;
+    presentCount++;
     BackendPresent();
 }

@@ -20,6 +20,9 @@ void RendererRunRestore(void);    // calls the registered restore routine, if an
 // it or presented to it.
 const uint32_t* RendererVisiblePixels(void);
 uint64_t RendererVisibleVersion(void);
+uint64_t RendererPresentCount(void); // every GfxPresent, repeated frame or not
+// For benchmarks of drawing: every frame is drawn, none taken as a repeat of the one shown.
+void RendererDrawEveryFrame(bool on);
 
 // Provided by the backend: GfxPresent has made the back screen's frame the
 // visible one and calls this to show it and to pace.
