@@ -466,9 +466,19 @@ static void DrainEvents(void) {
     while (SDL_PollEvent(&event)) HandleEvent(event);
 }
 
+static void NoteWindowGone(void);
+
+// The wait looks up now and then whether the window is still there, since its
+// destruction by another client can come with no event the editor sees.
 static void WaitWhileInactive(void) {
+    enum { INACTIVE_CHECK_MS = 100 };
     SDL_Event event;
-    while (!WindowClosed && WindowInactive() && SDL_WaitEvent(&event)) HandleEvent(event);
+    while (!WindowClosed && WindowInactive()) {
+        if (SDL_WaitEventTimeout(&event, INACTIVE_CHECK_MS))
+            HandleEvent(event);
+        else
+            NoteWindowGone();
+    }
 }
 
 // ---- system --------------------------------------------------------------------
@@ -635,6 +645,14 @@ static int MakeWindowed(void) {
 
 // The X server answers the destruction while the error handler still takes an
 // error about a window destroyed from outside; SDL puts Xlib's own back when it quits.
+// A request about the window, answered at once: once another client has
+// destroyed it, the error handler marks it closed.
+static void NoteWindowGone(void) {
+    if (!MainWindow || MainXWindow == None || DestroyedByOtherClient) return;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(XDisplayOf(MainWindow), MainXWindow, &attributes);
+}
+
 static void CloseDisplay(void) {
     Display* display = MainWindow ? XDisplayOf(MainWindow) : NULL;
     if (MainWindow) SDL_DestroyWindow(MainWindow);
@@ -697,6 +715,7 @@ int SysShutdown(void) {
     if (TextToShiftJis != (iconv_t)-1) iconv_close(TextToShiftJis);
     TextToShiftJis = (iconv_t)-1;
     RendererStop();
+    NoteWindowGone();
     if (DestroyedByOtherClient) return 0;
     SDL_StopTextInput();
     CloseDisplay();
