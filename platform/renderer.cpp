@@ -440,6 +440,34 @@ __attribute__((target_clones("avx2", "default"))) static void DrawImageSpan(uint
         DrawImageSpanStepped<1>(destination, source, count, keyed);
 }
 
+// Rows [firstRow, lastRow) of an upright blit, columns [firstColumn, lastColumn)
+// of each, onto the screen with the image's top-left at (left, top): source[0],
+// source[step], ... from the first column's pixel of each row.
+template <int step>
+__attribute__((always_inline)) static inline void DrawUprightRowsStepped(const uint32_t* origin, size_t stride,
+                                                                        int64_t left, int64_t top,
+                                                                        int64_t firstColumn, int64_t lastColumn,
+                                                                        int64_t firstRow, int64_t lastRow,
+                                                                        bool keyed) {
+    for (int64_t row = firstRow; row < lastRow; row++) {
+        uint32_t* destination = TargetRow(top + row, left + firstColumn, left + lastColumn, !keyed && !blending) +
+                                left + firstColumn;
+        DrawImageSpanStepped<step>(destination, origin + (size_t)row * stride, lastColumn - firstColumn, keyed);
+    }
+}
+
+// All the rows in one call, in the widest vectors the processor has.
+__attribute__((target_clones("avx2", "default"))) static void DrawUprightRows(const uint32_t* origin, size_t stride,
+                                                                             int64_t left, int64_t top,
+                                                                             int64_t firstColumn, int64_t lastColumn,
+                                                                             int64_t firstRow, int64_t lastRow,
+                                                                             bool reversed, bool keyed) {
+    if (reversed)
+        DrawUprightRowsStepped<-1>(origin, stride, left, top, firstColumn, lastColumn, firstRow, lastRow, keyed);
+    else
+        DrawUprightRowsStepped<1>(origin, stride, left, top, firstColumn, lastColumn, firstRow, lastRow, keyed);
+}
+
 // The image unturned and unscaled with its top-left at (left, top), clipped to the screen.
 static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool mirror, bool keyed) {
     int64_t firstColumn = std::max<int64_t>(0, -left);
@@ -448,15 +476,8 @@ static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool m
     int64_t lastRow = std::min<int64_t>(view.height, SCREEN_HEIGHT - top);
     if (firstColumn >= lastColumn || firstRow >= lastRow) return;
     const uint32_t* origin = ImageOrigin(view);
-    for (int64_t row = firstRow; row < lastRow; row++) {
-        const uint32_t* source = origin + (size_t)row * view.block->stride;
-        uint32_t* destination = TargetRow(top + row, left + firstColumn, left + lastColumn, !keyed && !blending) +
-                                left + firstColumn;
-        if (mirror)
-            DrawImageSpan(destination, source + view.width - 1 - firstColumn, lastColumn - firstColumn, true, keyed);
-        else
-            DrawImageSpan(destination, source + firstColumn, lastColumn - firstColumn, false, keyed);
-    }
+    const uint32_t* first = mirror ? origin + view.width - 1 - firstColumn : origin + firstColumn;
+    DrawUprightRows(first, view.block->stride, left, top, firstColumn, lastColumn, firstRow, lastRow, mirror, keyed);
 }
 
 static void BlitNow(int x, int y, int image, int colourKeyOn) {
