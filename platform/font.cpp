@@ -12,7 +12,7 @@
 
 enum FontKind { FONT_LATIN, FONT_JAPANESE, FONT_KANA, FONT_COUNT };
 
-static const char* const fontPaths[FONT_COUNT] = {
+static const char* const FontPaths[FONT_COUNT] = {
     "/usr/share/fonts/X11/misc/mplus_f10r.pcf.gz",
     "/usr/share/fonts/X11/misc/mplus_j10r.pcf.gz",
     "/usr/share/fonts/X11/misc/mplus_j10r-jisx0201.pcf.gz",
@@ -29,19 +29,19 @@ struct Glyph {
     std::vector<InkRun> runs; // rows top first
 };
 
-static FT_Library library;
-static FT_Face faces[FONT_COUNT];
-static std::unordered_map<uint32_t, Glyph> glyphCache[FONT_COUNT];
+static FT_Library Library;
+static FT_Face Faces[FONT_COUNT];
+static std::unordered_map<uint32_t, Glyph> GlyphCache[FONT_COUNT];
 
 // The whole file unpacked once: FreeType's gzip stream starts over from the
 // beginning of the file whenever a glyph lies behind the last one read.
-static std::vector<unsigned char> fontFiles[FONT_COUNT];
+static std::vector<unsigned char> FontFiles[FONT_COUNT];
 
 static bool UnpackFontFile(int kind) {
     enum { LARGEST_FONT_FILE = 16 << 20 };
-    gzFile file = gzopen(fontPaths[kind], "rb");
+    gzFile file = gzopen(FontPaths[kind], "rb");
     if (!file) return false;
-    std::vector<unsigned char>& bytes = fontFiles[kind];
+    std::vector<unsigned char>& bytes = FontFiles[kind];
     bytes.clear();
     unsigned char block[1 << 16];
     int got;
@@ -55,27 +55,27 @@ static bool UnpackFontFile(int kind) {
 static bool OpenFace(int kind) {
     FT_Face face;
     if (!UnpackFontFile(kind) ||
-        FT_New_Memory_Face(library, fontFiles[kind].data(), (FT_Long)fontFiles[kind].size(), 0, &face) != 0)
+        FT_New_Memory_Face(Library, FontFiles[kind].data(), (FT_Long)FontFiles[kind].size(), 0, &face) != 0)
         return false;
     if (face->num_charmaps < 1 || face->num_fixed_sizes < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0 ||
         FT_Select_Size(face, 0) != 0) {
         FT_Done_Face(face);
         return false;
     }
-    faces[kind] = face;
+    Faces[kind] = face;
     return true;
 }
 
 int FontStart(void) {
-    if (library) return 0;
-    if (FT_Init_FreeType(&library) != 0) {
-        library = nullptr;
+    if (Library) return 0;
+    if (FT_Init_FreeType(&Library) != 0) {
+        Library = nullptr;
         fprintf(stderr, "cannot start FreeType for the screen fonts\n");
         return -1;
     }
     for (int kind = 0; kind < FONT_COUNT; kind++) {
         if (!OpenFace(kind)) {
-            fprintf(stderr, "cannot open the font %s: install the Debian package xfonts-mplus\n", fontPaths[kind]);
+            fprintf(stderr, "cannot open the font %s: install the Debian package xfonts-mplus\n", FontPaths[kind]);
             FontStop();
             return -1;
         }
@@ -85,21 +85,21 @@ int FontStart(void) {
 
 void FontStop(void) {
     for (int kind = 0; kind < FONT_COUNT; kind++) {
-        if (faces[kind]) FT_Done_Face(faces[kind]);
-        faces[kind] = nullptr;
-        fontFiles[kind].clear();
-        glyphCache[kind].clear();
+        if (Faces[kind]) FT_Done_Face(Faces[kind]);
+        Faces[kind] = nullptr;
+        FontFiles[kind].clear();
+        GlyphCache[kind].clear();
     }
-    if (library) FT_Done_FreeType(library);
-    library = nullptr;
+    if (Library) FT_Done_FreeType(Library);
+    Library = nullptr;
 }
 
 // A glyph the font lacks stays empty: a blank cell.
 static const Glyph& FindGlyph(int kind, uint32_t code) {
-    auto found = glyphCache[kind].find(code);
-    if (found != glyphCache[kind].end()) return found->second;
-    Glyph& glyph = glyphCache[kind][code];
-    FT_Face face = faces[kind];
+    auto found = GlyphCache[kind].find(code);
+    if (found != GlyphCache[kind].end()) return found->second;
+    Glyph& glyph = GlyphCache[kind][code];
+    FT_Face face = Faces[kind];
     FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0)
         return glyph;

@@ -56,74 +56,74 @@ struct BackRow {
     uint8_t rest;
 };
 
-static uint32_t screens[2][SCREEN_WIDTH * SCREEN_HEIGHT];
-static uint32_t* backScreen = screens[0];
-static uint32_t* visibleScreen = screens[1];
-static BackRow backRows[SCREEN_HEIGHT]; // all black, none written
-static uint32_t* target = backScreen;
-static uint64_t visibleVersion;
-static uint64_t presentCount;
-static bool drawEveryFrame; // no frame is taken as a repeat of the one shown
+static uint32_t Screens[2][SCREEN_WIDTH * SCREEN_HEIGHT];
+static uint32_t* BackScreen = Screens[0];
+static uint32_t* VisibleScreen = Screens[1];
+static BackRow BackRows[SCREEN_HEIGHT]; // all black, none written
+static uint32_t* Target = BackScreen;
+static uint64_t VisibleVersion;
+static uint64_t PresentCount;
+static bool DrawEveryFrame; // no frame is taken as a repeat of the one shown
 
-static ColourFormat colourFormat = COLOUR_RGB565;
-static bool blending;
-static uint32_t opacity = MAX_OPACITY;
-static bool colourKeySet;
-static uint32_t colourKey;
-static int textSize = 10;
-static void (*restoreRoutine)(void);
+static ColourFormat CurrentColourFormat = COLOUR_RGB565;
+static bool Blending;
+static uint32_t Opacity = MAX_OPACITY;
+static bool ColourKeySet;
+static uint32_t ColourKey;
+static int TextSize = 10;
+static void (*RestoreRoutine)(void);
 
-static std::map<int, ImageView> images;
-static int nextImageHandle = 1;
+static std::map<int, ImageView> Images;
+static int NextImageHandle = 1;
 
 // The colour of the shape or text being drawn, as XRGB8888.
-static uint32_t penColour;
+static uint32_t PenColour;
 
 static void DrawWaitingCalls(void);
 static void ForgetShownFrame(void);
-static void SelectScreen(bool back) { target = back ? backScreen : visibleScreen; }
+static void SelectScreen(bool back) { Target = back ? BackScreen : VisibleScreen; }
 
 int RendererStart(void) { return FontStart(); }
 
 void RendererStop(void) {
     ForgetShownFrame();
-    images.clear();
+    Images.clear();
     FontStop();
 }
 
 void RendererSetColourFormat(ColourFormat format) {
     ForgetShownFrame();
-    colourFormat = format;
+    CurrentColourFormat = format;
 }
-ColourFormat RendererColourFormat(void) { return colourFormat; }
+ColourFormat RendererColourFormat(void) { return CurrentColourFormat; }
 void RendererResetTarget(void) { SelectScreen(true); }
 
 void RendererRunRestore(void) {
-    if (restoreRoutine) restoreRoutine();
+    if (RestoreRoutine) RestoreRoutine();
 }
 
-const uint32_t* RendererVisiblePixels(void) { return visibleScreen; }
-uint64_t RendererVisibleVersion(void) { return visibleVersion; }
-uint64_t RendererPresentCount(void) { return presentCount; }
-void RendererDrawEveryFrame(bool on) { drawEveryFrame = on; }
+const uint32_t* RendererVisiblePixels(void) { return VisibleScreen; }
+uint64_t RendererVisibleVersion(void) { return VisibleVersion; }
+uint64_t RendererPresentCount(void) { return PresentCount; }
+void RendererDrawEveryFrame(bool on) { DrawEveryFrame = on; }
 
 // ---- the back screen's rows ------------------------------------------------
 
 // Fills pixels [from, to) of back row y in from the row's rest.
 static void FillIn(int64_t y, int64_t from, int64_t to) {
     if (from >= to) return;
-    uint32_t* pixels = &backScreen[y * SCREEN_WIDTH + from];
-    if (backRows[y].rest == REST_BLACK)
+    uint32_t* pixels = &BackScreen[y * SCREEN_WIDTH + from];
+    if (BackRows[y].rest == REST_BLACK)
         wmemset((wchar_t*)pixels, 0, (size_t)(to - from));
     else
-        memcpy(pixels, &visibleScreen[y * SCREEN_WIDTH + from], (size_t)(to - from) * sizeof *pixels);
+        memcpy(pixels, &VisibleScreen[y * SCREEN_WIDTH + from], (size_t)(to - from) * sizeof *pixels);
 }
 
 // Makes pixels [from, to) of back row y ready to draw on, with the pixels
 // between them and the written run filled in so that the run stays one; those
 // in [from, to) are left alone where the drawing overwrites every one of them.
 static void ReadyRow(int64_t y, int64_t from, int64_t to, bool overwritten) {
-    BackRow& row = backRows[y];
+    BackRow& row = BackRows[y];
     if (row.left >= row.right) {
         if (!overwritten) FillIn(y, from, to);
         row.left = (int16_t)from;
@@ -138,9 +138,9 @@ static void ReadyRow(int64_t y, int64_t from, int64_t to, bool overwritten) {
 
 // Row y of the target, ready for drawing on pixels [from, to).
 static inline uint32_t* TargetRow(int64_t y, int64_t from, int64_t to, bool overwritten) {
-    const BackRow& row = backRows[y];
-    if (target == backScreen && (row.left > from || row.right < to)) ReadyRow(y, from, to, overwritten);
-    return &target[y * SCREEN_WIDTH];
+    const BackRow& row = BackRows[y];
+    if (Target == BackScreen && (row.left > from || row.right < to)) ReadyRow(y, from, to, overwritten);
+    return &Target[y * SCREEN_WIDTH];
 }
 
 static void KeepRow(int64_t y) { ReadyRow(y, 0, SCREEN_WIDTH, false); }
@@ -149,9 +149,9 @@ const uint32_t* RendererTargetPixels(int which) {
     DrawWaitingCalls();
     if (which == GFX_BACK_SCREEN) {
         for (int y = 0; y < SCREEN_HEIGHT; y++) KeepRow(y);
-        return backScreen;
+        return BackScreen;
     }
-    if (which == GFX_VISIBLE_SCREEN) return visibleScreen;
+    if (which == GFX_VISIBLE_SCREEN) return VisibleScreen;
     return nullptr;
 }
 
@@ -159,40 +159,40 @@ const uint32_t* RendererTargetPixels(int which) {
 
 // Before the visible screen changes, the back rows still showing it copy it.
 static void NoteDrawing(void) {
-    if (target != visibleScreen) return;
+    if (Target != VisibleScreen) return;
     for (int y = 0; y < SCREEN_HEIGHT; y++)
-        if (backRows[y].rest == REST_SHOWN) KeepRow(y);
-    visibleVersion++;
+        if (BackRows[y].rest == REST_SHOWN) KeepRow(y);
+    VisibleVersion++;
 }
 
 // A colour is read by the format in force now, whatever format it was made in.
 static uint32_t PenFor(int colour) {
     uint32_t packed = (uint32_t)colour;
-    if (colourFormat == COLOUR_XRGB8888) return packed & 0xFFFFFF;
+    if (CurrentColourFormat == COLOUR_XRGB8888) return packed & 0xFFFFFF;
     uint32_t r = (packed >> 11) & 31, g = (packed >> 5) & 63, b = packed & 31;
     return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
 }
 
 static uint32_t BlendChannel(uint32_t source, uint32_t destination, int shift) {
     uint32_t s = (source >> shift) & 255, d = (destination >> shift) & 255;
-    return ((s * opacity + d * (MAX_OPACITY - opacity)) / MAX_OPACITY) << shift;
+    return ((s * Opacity + d * (MAX_OPACITY - Opacity)) / MAX_OPACITY) << shift;
 }
 
 // What the target pixel becomes when rgb is drawn over it.
 static uint32_t Drawn(uint32_t rgb, uint32_t destination) {
-    if (!blending) return rgb & 0xFFFFFF;
+    if (!Blending) return rgb & 0xFFFFFF;
     return BlendChannel(rgb, destination, 16) | BlendChannel(rgb, destination, 8) | BlendChannel(rgb, destination, 0);
 }
 
 // Pixels left <= x < right of row y in the pen colour, all on the screen.
 static inline void FillPenRow(int64_t y, int64_t left, int64_t right) {
-    uint32_t* row = TargetRow(y, left, right, !blending);
-    if (blending)
-        for (int64_t x = left; x < right; x++) row[x] = Drawn(penColour, row[x]);
+    uint32_t* row = TargetRow(y, left, right, !Blending);
+    if (Blending)
+        for (int64_t x = left; x < right; x++) row[x] = Drawn(PenColour, row[x]);
     else if (right - left < WIDE_FILL)
-        for (int64_t x = left; x < right; x++) row[x] = penColour;
+        for (int64_t x = left; x < right; x++) row[x] = PenColour;
     else
-        wmemset((wchar_t*)row + left, (wchar_t)penColour, (size_t)(right - left));
+        wmemset((wchar_t*)row + left, (wchar_t)PenColour, (size_t)(right - left));
 }
 
 // Fills left <= x < right, top <= y < bottom in the pen colour, clipped.
@@ -215,12 +215,12 @@ static void FillPenSpan(int64_t x, int64_t y, int64_t length) {
 // The screen is always 320x240; the backend sets the colour format.
 void GfxSetScreenMode(int, int, int, int) {}
 
-void GfxSetRestoreHandler(void (*routine)(void)) { restoreRoutine = routine; }
-void GfxSetTextSize(int size) { textSize = size; }
+void GfxSetRestoreHandler(void (*routine)(void)) { RestoreRoutine = routine; }
+void GfxSetTextSize(int size) { TextSize = size; }
 
 void GfxSetColourKey(int r, int g, int b) {
-    colourKeySet = true;
-    colourKey = (uint32_t)std::clamp(r, 0, 255) << 16 | (uint32_t)std::clamp(g, 0, 255) << 8 |
+    ColourKeySet = true;
+    ColourKey = (uint32_t)std::clamp(r, 0, 255) << 16 | (uint32_t)std::clamp(g, 0, 255) << 8 |
                 (uint32_t)std::clamp(b, 0, 255);
 }
 
@@ -231,23 +231,23 @@ void GfxSelectTarget(int which) {
 int GfxMakeColour(int r, int g, int b) {
     uint32_t red = (uint32_t)std::clamp(r, 0, 255), green = (uint32_t)std::clamp(g, 0, 255),
              blue = (uint32_t)std::clamp(b, 0, 255);
-    if (colourFormat == COLOUR_XRGB8888) return (int)(red << 16 | green << 8 | blue);
+    if (CurrentColourFormat == COLOUR_XRGB8888) return (int)(red << 16 | green << 8 | blue);
     return (int)((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
 }
 
 void GfxSetBlending(int mode, int parameter) {
-    blending = mode == 1;
-    opacity = (uint32_t)std::clamp(parameter, 0, (int)MAX_OPACITY);
+    Blending = mode == 1;
+    Opacity = (uint32_t)std::clamp(parameter, 0, (int)MAX_OPACITY);
 }
 
 // A clear of the back screen writes nothing: its rows read black until drawn.
 static void ClearNow(void) {
-    if (target == backScreen) {
-        std::fill(std::begin(backRows), std::end(backRows), BackRow{0, 0, REST_BLACK});
+    if (Target == BackScreen) {
+        std::fill(std::begin(BackRows), std::end(BackRows), BackRow{0, 0, REST_BLACK});
         return;
     }
     NoteDrawing();
-    memset(visibleScreen, 0, sizeof screens[0]);
+    memset(VisibleScreen, 0, sizeof Screens[0]);
 }
 
 // ---- shapes ----------------------------------------------------------------
@@ -338,14 +338,14 @@ static void LineNow(int x1, int y1, int x2, int y2, int thickness) {
 // ---- images ----------------------------------------------------------------
 
 static const ImageView* FindImage(int handle) {
-    auto found = images.find(handle);
-    return found == images.end() ? nullptr : &found->second;
+    auto found = Images.find(handle);
+    return found == Images.end() ? nullptr : &found->second;
 }
 
 static int AddImage(const ImageView& view) {
-    if (nextImageHandle == INT_MAX) return -1;
-    int handle = nextImageHandle++;
-    images[handle] = view;
+    if (NextImageHandle == INT_MAX) return -1;
+    int handle = NextImageHandle++;
+    Images[handle] = view;
     return handle;
 }
 
@@ -360,14 +360,14 @@ int GfxLoadImage(const char* fileName, int) {
         block->pixels = std::move(file.argb);
         for (uint32_t& pixel : block->pixels) {
             uint32_t rgb = pixel & 0xFFFFFF;
-            pixel = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
+            pixel = ColourKeySet && rgb == ColourKey ? rgb : rgb | OPAQUE_MARK;
         }
     } else {
         block->pixels.resize(block->stride * (size_t)file.height);
         for (size_t y = 0; y < (size_t)file.height; y++)
             for (size_t x = 0; x < (size_t)file.width; x++) {
                 uint32_t rgb = file.argb[y * file.width + x] & 0xFFFFFF;
-                block->pixels[y * block->stride + x] = colourKeySet && rgb == colourKey ? rgb : rgb | OPAQUE_MARK;
+                block->pixels[y * block->stride + x] = ColourKeySet && rgb == ColourKey ? rgb : rgb | OPAQUE_MARK;
             }
     }
     ImageView view;
@@ -392,13 +392,13 @@ int GfxCutImage(int x, int y, int width, int height, int source) {
 }
 
 // The pixels stay while another image still shares them.
-void GfxFreeImage(int handle) { images.erase(handle); }
+void GfxFreeImage(int handle) { Images.erase(handle); }
 
 void GfxFreeAllImages(int logEach) {
     ForgetShownFrame();
     if (logEach)
-        for (const auto& entry : images) fprintf(stderr, "image %d freed\n", entry.first);
-    images.clear();
+        for (const auto& entry : Images) fprintf(stderr, "image %d freed\n", entry.first);
+    Images.clear();
 }
 
 // Images live in memory only: there is nothing to reload.
@@ -415,7 +415,7 @@ template <int step>
 __attribute__((always_inline)) static inline void DrawImageSpanStepped(uint32_t* __restrict destination,
                                                                        const uint32_t* __restrict source,
                                                                        int64_t count, bool keyed) {
-    if (blending) {
+    if (Blending) {
         for (int64_t i = 0; i < count; i++) {
             uint32_t pixel = source[i * step];
             if (!keyed || pixel & OPAQUE_MARK) destination[i] = Drawn(pixel, destination[i]);
@@ -440,6 +440,34 @@ __attribute__((target_clones("avx2", "default"))) static void DrawImageSpan(uint
         DrawImageSpanStepped<1>(destination, source, count, keyed);
 }
 
+// Rows [firstRow, lastRow) of an upright blit, columns [firstColumn, lastColumn)
+// of each, onto the screen with the image's top-left at (left, top): source[0],
+// source[step], ... from the first column's pixel of each row.
+template <int step>
+__attribute__((always_inline)) static inline void DrawUprightRowsStepped(const uint32_t* origin, size_t stride,
+                                                                        int64_t left, int64_t top,
+                                                                        int64_t firstColumn, int64_t lastColumn,
+                                                                        int64_t firstRow, int64_t lastRow,
+                                                                        bool keyed) {
+    for (int64_t row = firstRow; row < lastRow; row++) {
+        uint32_t* destination = TargetRow(top + row, left + firstColumn, left + lastColumn, !keyed && !Blending) +
+                                left + firstColumn;
+        DrawImageSpanStepped<step>(destination, origin + (size_t)row * stride, lastColumn - firstColumn, keyed);
+    }
+}
+
+// All the rows in one call, in the widest vectors the processor has.
+__attribute__((target_clones("avx2", "default"))) static void DrawUprightRows(const uint32_t* origin, size_t stride,
+                                                                             int64_t left, int64_t top,
+                                                                             int64_t firstColumn, int64_t lastColumn,
+                                                                             int64_t firstRow, int64_t lastRow,
+                                                                             bool reversed, bool keyed) {
+    if (reversed)
+        DrawUprightRowsStepped<-1>(origin, stride, left, top, firstColumn, lastColumn, firstRow, lastRow, keyed);
+    else
+        DrawUprightRowsStepped<1>(origin, stride, left, top, firstColumn, lastColumn, firstRow, lastRow, keyed);
+}
+
 // The image unturned and unscaled with its top-left at (left, top), clipped to the screen.
 static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool mirror, bool keyed) {
     int64_t firstColumn = std::max<int64_t>(0, -left);
@@ -448,15 +476,8 @@ static void BlitUpright(const ImageView& view, int64_t left, int64_t top, bool m
     int64_t lastRow = std::min<int64_t>(view.height, SCREEN_HEIGHT - top);
     if (firstColumn >= lastColumn || firstRow >= lastRow) return;
     const uint32_t* origin = ImageOrigin(view);
-    for (int64_t row = firstRow; row < lastRow; row++) {
-        const uint32_t* source = origin + (size_t)row * view.block->stride;
-        uint32_t* destination = TargetRow(top + row, left + firstColumn, left + lastColumn, !keyed && !blending) +
-                                left + firstColumn;
-        if (mirror)
-            DrawImageSpan(destination, source + view.width - 1 - firstColumn, lastColumn - firstColumn, true, keyed);
-        else
-            DrawImageSpan(destination, source + firstColumn, lastColumn - firstColumn, false, keyed);
-    }
+    const uint32_t* first = mirror ? origin + view.width - 1 - firstColumn : origin + firstColumn;
+    DrawUprightRows(first, view.block->stride, left, top, firstColumn, lastColumn, firstRow, lastRow, mirror, keyed);
 }
 
 static void BlitNow(int x, int y, int image, int colourKeyOn) {
@@ -690,7 +711,7 @@ static void BlitRotatedNow(int x, int y, int cx, int cy, double scale, double an
             step(1);
         }
         if (!runLength) continue;
-        uint32_t* destination = TargetRow(screenY, runStart, runStart + runLength, !transparent && !blending);
+        uint32_t* destination = TargetRow(screenY, runStart, runStart + runLength, !transparent && !Blending);
         DrawImageSpan(destination + runStart, run, runLength, false, transparent);
     }
 }
@@ -723,31 +744,31 @@ static bool SameCall(const DrawCall& a, const DrawCall& b) {
            a.blending == b.blending && a.opacity == b.opacity;
 }
 
-static std::vector<DrawCall> frameCalls; // since the back screen was last cleared whole
-static bool frameKnown;                  // frameCalls hold every call since that clear
-static std::vector<DrawCall> shownCalls; // those of the frame presented last
-static bool shownKnown;                  // shownCalls hold every call of the frame presented last
-static bool backHoldsShown;              // nothing was drawn on the back screen since that present
-static uint64_t shownVisibleVersion;     // the visible screen's version once it was presented
-static bool drawingWaits;                // frameCalls, a start of shownCalls, are not drawn yet
+static std::vector<DrawCall> FrameCalls; // since the back screen was last cleared whole
+static bool FrameKnown;                  // FrameCalls hold every call since that clear
+static std::vector<DrawCall> ShownCalls; // those of the frame presented last
+static bool ShownKnown;                  // ShownCalls hold every call of the frame presented last
+static bool BackHoldsShown;              // nothing was drawn on the back screen since that present
+static uint64_t ShownVisibleVersion;     // the visible screen's version once it was presented
+static bool DrawingWaits;                // FrameCalls, a start of ShownCalls, are not drawn yet
 
 static DrawCall NewCall(CallKind kind, int colour) {
     DrawCall call = {};
     call.kind = kind;
     call.pen = PenFor(colour);
-    call.blending = blending;
-    call.opacity = opacity;
+    call.blending = Blending;
+    call.opacity = Opacity;
     return call;
 }
 
 static void DrawNow(const DrawCall& call) {
     NoteDrawing();
-    if (target == backScreen) backHoldsShown = false;
-    bool blendingBefore = blending;
-    uint32_t opacityBefore = opacity;
-    penColour = call.pen;
-    blending = call.blending;
-    opacity = call.opacity;
+    if (Target == BackScreen) BackHoldsShown = false;
+    bool blendingBefore = Blending;
+    uint32_t opacityBefore = Opacity;
+    PenColour = call.pen;
+    Blending = call.blending;
+    Opacity = call.opacity;
     const int* v = call.values;
     switch (call.kind) {
     case CALL_CLEAR: ClearNow(); break;
@@ -759,48 +780,48 @@ static void DrawNow(const DrawCall& call) {
         BlitRotatedNow(v[0], v[1], v[2], v[3], call.reals[0], call.reals[1], v[4], v[5], v[6]);
         break;
     }
-    blending = blendingBefore;
-    opacity = opacityBefore;
+    Blending = blendingBefore;
+    Opacity = opacityBefore;
 }
 
 static void DrawWaitingCalls(void) {
-    if (!drawingWaits) return;
-    drawingWaits = false;
-    uint32_t* targetBefore = target;
-    target = backScreen;
-    for (const DrawCall& call : frameCalls) DrawNow(call);
-    target = targetBefore;
+    if (!DrawingWaits) return;
+    DrawingWaits = false;
+    uint32_t* targetBefore = Target;
+    Target = BackScreen;
+    for (const DrawCall& call : FrameCalls) DrawNow(call);
+    Target = targetBefore;
 }
 
 static void ForgetShownFrame(void) {
     DrawWaitingCalls();
-    shownKnown = false;
+    ShownKnown = false;
 }
 
 static void Draw(const DrawCall& call) {
-    if (target != backScreen) {
+    if (Target != BackScreen) {
         DrawNow(call);
         return;
     }
     if (call.kind == CALL_CLEAR) {
         // Calls still waiting are cleared away unseen.
-        frameCalls.assign(1, call);
-        frameKnown = true;
-        drawingWaits = !drawEveryFrame && backHoldsShown && shownKnown && !shownCalls.empty() &&
-                       SameCall(call, shownCalls[0]);
-        if (!drawingWaits) DrawNow(call);
+        FrameCalls.assign(1, call);
+        FrameKnown = true;
+        DrawingWaits = !DrawEveryFrame && BackHoldsShown && ShownKnown && !ShownCalls.empty() &&
+                       SameCall(call, ShownCalls[0]);
+        if (!DrawingWaits) DrawNow(call);
         return;
     }
-    if (frameKnown && frameCalls.size() < FRAME_CALL_LIMIT) {
-        frameCalls.push_back(call);
+    if (FrameKnown && FrameCalls.size() < FRAME_CALL_LIMIT) {
+        FrameCalls.push_back(call);
     } else {
         DrawWaitingCalls();
-        frameKnown = false;
-        frameCalls.clear();
+        FrameKnown = false;
+        FrameCalls.clear();
     }
-    if (drawingWaits && frameCalls.size() <= shownCalls.size() && SameCall(call, shownCalls[frameCalls.size() - 1]))
+    if (DrawingWaits && FrameCalls.size() <= ShownCalls.size() && SameCall(call, ShownCalls[FrameCalls.size() - 1]))
         return;
-    if (drawingWaits) DrawWaitingCalls();
+    if (DrawingWaits) DrawWaitingCalls();
     else DrawNow(call);
 }
 
@@ -854,25 +875,25 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
 // A present swaps the two screens; the new back screen's rows read as the frame
 // shown until drawn on.
 void GfxPresent(void) {
-    bool repeated = drawingWaits && frameCalls.size() == shownCalls.size();
+    bool repeated = DrawingWaits && FrameCalls.size() == ShownCalls.size();
     if (!repeated) DrawWaitingCalls();
-    drawingWaits = false;
+    DrawingWaits = false;
     // A repeated frame is on the back screen already: it is shown again only
     // where the visible screen was drawn on since.
-    if (!repeated || visibleVersion != shownVisibleVersion) {
+    if (!repeated || VisibleVersion != ShownVisibleVersion) {
         for (int y = 0; y < SCREEN_HEIGHT; y++) KeepRow(y);
-        bool onBack = target == backScreen;
-        std::swap(backScreen, visibleScreen);
+        bool onBack = Target == BackScreen;
+        std::swap(BackScreen, VisibleScreen);
         SelectScreen(onBack);
-        std::fill(std::begin(backRows), std::end(backRows), BackRow{0, 0, REST_SHOWN});
-        visibleVersion++;
+        std::fill(std::begin(BackRows), std::end(BackRows), BackRow{0, 0, REST_SHOWN});
+        VisibleVersion++;
     }
     if (!repeated) {
-        shownKnown = frameKnown;
-        if (frameKnown) shownCalls = frameCalls;
+        ShownKnown = FrameKnown;
+        if (FrameKnown) ShownCalls = FrameCalls;
     }
-    backHoldsShown = true;
-    shownVisibleVersion = visibleVersion;
-    presentCount++;
+    BackHoldsShown = true;
+    ShownVisibleVersion = VisibleVersion;
+    PresentCount++;
     BackendPresent();
 }
