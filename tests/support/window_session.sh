@@ -132,6 +132,12 @@ start_editor() {
     (cd "$work/run" && exec "$editor" > "$work/stdout" 2> "$work/stderr") &
     editor_pid=$!
     wait_for find_window || fail "no window titled \"$title\""
+    # A window manager's first start on a machine can take seconds (its font
+    # caches), and until it maps the window the editor waits inside SDL.
+    for _ in $(seq 300); do
+        xwininfo -id "$window" 2> /dev/null | grep -q "IsViewable" && break
+        sleep 0.1
+    done
     if [ -n "${1:-}" ]; then
         wait_for 'read -r width height x y < <(window_geometry); [ "$width" -eq "$screen_width" ]' ||
             fail "the window never filled the display"
