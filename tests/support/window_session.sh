@@ -132,12 +132,8 @@ start_editor() {
     (cd "$work/run" && exec "$editor" > "$work/stdout" 2> "$work/stderr") &
     editor_pid=$!
     wait_for find_window || fail "no window titled \"$title\""
-    # A window manager's first start on a machine can take seconds (its font
-    # caches), and until it maps the window the editor waits inside SDL.
-    for _ in $(seq 300); do
-        xwininfo -id "$window" 2> /dev/null | grep -q "IsViewable" && break
-        sleep 0.1
-    done
+    # Until the window is mapped the editor waits inside SDL.
+    wait_for 'xwininfo -id "$window" 2> /dev/null | grep -q IsViewable' || fail "the window was never mapped"
     if [ -n "${1:-}" ]; then
         wait_for 'read -r width height x y < <(window_geometry); [ "$width" -eq "$screen_width" ]' ||
             fail "the window never filled the display"
@@ -169,6 +165,8 @@ expect_exit_zero() {
 # Starts openbox, a window manager that follows the desktop standards, and waits
 # until it names itself on the root window.
 start_openbox() {
+    # Without the font caches openbox maps no window (a fresh machine has none yet).
+    if command -v fc-cache > /dev/null; then fc-cache; fi
     openbox > "$work/openbox.log" 2>&1 &
     openbox_pid=$!
     wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"' || fail "openbox did not start"
