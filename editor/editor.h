@@ -98,8 +98,13 @@ int WinMain(void* instance, void* previousInstance, char* commandLine, int showS
 // tables; 0, or -1 when the platform can't start.
 int StartEditor(void);
 int MainMenu(void);
+
+// ---- display switch (display.cpp) --------------------------------------------
+void MakeColours(void); // the colours in ImageTable, packed for the screen format in force
+// The routine the platform calls once it has rebuilt its display surfaces.
 void RestoreSuitImages(void);
-void MakeColours(void);
+// Alt+Enter: between window and full screen, then the images and colours made again.
+void SwitchDisplay(void);
 
 // ---- frame and keyboard steps (frame.cpp) -----------------------------------
 extern int32_t PacingFlag;

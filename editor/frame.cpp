@@ -68,22 +68,6 @@ void FrameStep(void) {
     GfxPresent();
 }
 
-static void SwitchDisplay(void) {
-    int old = WindowedFlag;
-    WindowedFlag = 1 - old;
-    if (old == 1) {
-        if (SysSetWindowed(0) != 0) WindowedFlag = 1;
-        GfxSetVBlankWait(1);
-    } else {
-        if (SysSetWindowed(1) != 0) WindowedFlag = 0;
-    }
-    GfxSelectTarget(GFX_BACK_SCREEN);
-    GfxFreeAllImages(0);
-    LoadTextureAndSprites();
-    MakeColours();
-    InputSetCursorVisible(1);
-}
-
 void KeyboardStep(void) {
     InputGetKeyStates(KeyStateTable);
     if (KeyStateTable[KEY_ENTER] == 1 &&

@@ -1,5 +1,4 @@
-// Start-up, the main loop with its main menu, LOAD and SAVE, and the routine
-// the platform calls when it has rebuilt its display surfaces.
+// Start-up, the main loop with its main menu, LOAD and SAVE.
 #include "editor.h"
 #include "platform.h"
 
@@ -33,20 +32,6 @@ static const MenuItem MenuItems[MENU_ITEM_COUNT] = {
     {"スプライト", COLOUR_WHITE}, {"その他", COLOUR_WHITE},          {"ボーン設定", COLOUR_WHITE},
     {"ＬＯＡＤ", COLOUR_WHITE},   {"ＳＡＶＥ", COLOUR_WHITE},        {"END", COLOUR_RED},
 };
-
-void MakeColours(void) {
-    ImageTable[COLOUR_WHITE] = GfxMakeColour(255, 255, 255);
-    ImageTable[COLOUR_BLUE] = GfxMakeColour(0, 0, 255);
-    ImageTable[COLOUR_YELLOW] = GfxMakeColour(255, 255, 0);
-    ImageTable[COLOUR_RED] = GfxMakeColour(255, 0, 0);
-    ImageTable[COLOUR_NEAR_BLACK] = GfxMakeColour(1, 1, 1);
-}
-
-void RestoreSuitImages(void) {
-    GfxFreeAllImages(0);
-    GfxReloadFileImages();
-    LoadTextureAndSprites();
-}
 
 int MainMenu(void) {
     int result = 0;
