@@ -10,7 +10,7 @@ enum {
     FIGURE_X = VIEW_CENTRE,
     FIGURE_Y = VIEW_CENTRE,
     BOX_WIDTH = 60,
-    LOW_BOX_TOP = SCREEN_MODE_HEIGHT - 1 - BOX_WIDTH,
+    LOW_BOX_TOP = SCREEN_HEIGHT - 1 - BOX_WIDTH,
     HIGH_BOX_TOP = -1,
     LOW_BOX_COUNT = 4,
     HIGH_BOX_COUNT = 3,
@@ -100,10 +100,10 @@ int BoneScreen(void) {
             if (OnSideExit(x, y)) return -1;
             if (x < SIDE_LIST_X) {
                 selected = NO_ROW;
-            } else if (x < SCREEN_MODE_WIDTH && OnRows(y, FIRST_GUN_ROW, MOUNT_COUNT)) {
+            } else if (x < SCREEN_WIDTH && OnRows(y, FIRST_GUN_ROW, MOUNT_COUNT)) {
                 selected = RowAt(y);
                 weapon = selected - FIRST_GUN_ROW;
-            } else if (x < SCREEN_MODE_WIDTH && OnRows(y, 0, BONE_COUNT)) {
+            } else if (x < SCREEN_WIDTH && OnRows(y, 0, BONE_COUNT)) {
                 selected = RowAt(y);
             }
         }

@@ -62,8 +62,6 @@ void FillTrigTables(void);
 // the sprites and bones screens list their rows from x 260 on a side panel at
 // the right, with EXIT on the screen's bottom row, beside a square view.
 enum {
-    SCREEN_MODE_WIDTH = 320,
-    SCREEN_MODE_HEIGHT = 240,
     ROW_HEIGHT = 10,
     TITLE_Y = 10,
     FIRST_ROW_Y = 30,

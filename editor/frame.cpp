@@ -24,7 +24,7 @@ int32_t FpsCount;
 int32_t FpsShown;
 
 static void FillScreenNearBlack(void) {
-    GfxRect(0, 0, SCREEN_MODE_WIDTH, SCREEN_MODE_HEIGHT, ImageTable[COLOUR_NEAR_BLACK], 1);
+    GfxRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, ImageTable[COLOUR_NEAR_BLACK], 1);
 }
 
 void MeasureFlipRate(void) {
@@ -82,7 +82,7 @@ void WaitForLeftRelease(void) {
 }
 
 void ShowFailure(const char* message) {
-    GfxRect(0, FAILURE_Y, SCREEN_MODE_WIDTH, FAILURE_BAND_BOTTOM, ImageTable[COLOUR_NEAR_BLACK], 1);
+    GfxRect(0, FAILURE_Y, SCREEN_WIDTH, FAILURE_BAND_BOTTOM, ImageTable[COLOUR_NEAR_BLACK], 1);
     GfxPrintAt(FAILURE_X, FAILURE_Y, ImageTable[COLOUR_RED], "%s", message);
     FrameStep();
     SysWaitAnyInput();

@@ -14,18 +14,18 @@ int OnRows(int y, int firstRow, int rowCount) {
 }
 
 int OnSideExit(int x, int y) {
-    return x >= SIDE_LIST_X && x < SCREEN_MODE_WIDTH && y >= SIDE_EXIT_Y && y < SCREEN_MODE_HEIGHT;
+    return x >= SIDE_LIST_X && x < SCREEN_WIDTH && y >= SIDE_EXIT_Y && y < SCREEN_HEIGHT;
 }
 
 void DrawPanel(int left, int right, int textX, const char* title) {
-    GfxRect(left, 0, right, SCREEN_MODE_HEIGHT, ImageTable[COLOUR_NEAR_BLACK], 1);
+    GfxRect(left, 0, right, SCREEN_HEIGHT, ImageTable[COLOUR_NEAR_BLACK], 1);
     GfxPrintAt(textX, TITLE_Y, ImageTable[COLOUR_BLUE], "%s", title);
 }
 
 void DrawExit(int x, int y) { GfxPrintAt(x, y, ImageTable[COLOUR_RED], "EXIT"); }
 
 void DrawSideList(const char* title, const char* const* rowTexts, int rowCount, int selected) {
-    DrawPanel(SIDE_PANEL_LEFT, SCREEN_MODE_WIDTH, SIDE_LIST_X, title);
+    DrawPanel(SIDE_PANEL_LEFT, SCREEN_WIDTH, SIDE_LIST_X, title);
     for (int row = 0; row < rowCount; row++) {
         if (!rowTexts[row]) continue;
         int colour = row == selected ? COLOUR_YELLOW : COLOUR_WHITE;

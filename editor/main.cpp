@@ -80,7 +80,7 @@ int StartEditor(void) {
     CopyName(TextureName, "DEFAULT.bmp");
     CopyName(DefinitionFileName, "DEFAULT.csv");
     SysSetWindowTitle("Brisometh AS Editor");
-    GfxSetScreenMode(SCREEN_MODE_WIDTH, SCREEN_MODE_HEIGHT, SCREEN_MODE_BITS, SCREEN_MODE_REFRESH_HZ);
+    GfxSetScreenMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_MODE_BITS, SCREEN_MODE_REFRESH_HZ);
     SysSetLogOutput(0);
     if (SysStartup() == -1) return -1;
     GfxSetRestoreHandler(RestoreSuitImages);

@@ -46,7 +46,7 @@ static int RightHeld(void) { return InputGetMouseButtons() & INPUT_MOUSE_RIGHT; 
 // The pointer on the top or bottom screen row scrolls the texture one pixel a pass.
 static void ScrollAtEdge(int y) {
     if (y == 0 && SheetScroll[1] > 0) SheetScroll[1]--;
-    else if (y == SCREEN_MODE_HEIGHT - 1 && SheetScroll[1] < SCROLL_LIMIT) SheetScroll[1]++;
+    else if (y == SCREEN_HEIGHT - 1 && SheetScroll[1] < SCROLL_LIMIT) SheetScroll[1]++;
 }
 
 static void DrawSheetAndList(int slot) {

@@ -30,6 +30,9 @@
 #include <stdint.h>
 #include <stdio.h>
 
+// The screen in pixels: each draw target, in a window and in full screen.
+enum { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 240 };
+
 // Draw targets for GfxSelectTarget.
 enum { GFX_BACK_SCREEN = -2, GFX_VISIBLE_SCREEN = -4 };
 
