@@ -1,5 +1,5 @@
 # What the editor's build and the fuzz build share: the language, the build
-# type, the warnings, the sanitizers' flags and the platform's libraries.
+# type, the warnings and the sanitizers.
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
@@ -13,8 +13,8 @@ if(WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()
 
-set(SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2 zlib)
+# Compiles and links the targets made after it with ASan and UBSan, any finding fatal.
+function(use_sanitizers)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endfunction()
