@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <grp.h>
+#include <limits.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -40,6 +41,15 @@ static const char SaveFailed[] = "セーブできません";
 static const mode_t NewFileMode = 0; // in a case's mode: whatever the umask gives a new file
 // A name of 250 bytes, to which a temporary's ending can't be added within the 255 a name may have.
 static const std::string LongName = std::string(246, 'n') + ".csv";
+// A path of 4,090 bytes, sixteen folders deep, to which a temporary's ending can't
+// be added within the 4,096 a path may have with its final zero.
+enum { DEEP_FOLDERS = 16 };
+static std::string DeepFolder(int depth) {
+    std::string path;
+    for (int folder = 0; folder < depth; folder++) path += std::string(240, 'd') + "/";
+    return path;
+}
+static const std::string DeepPath = DeepFolder(DEEP_FOLDERS) + std::string(230, 'f') + ".csv";
 
 enum Action { SAVE_AS_TARGET, SAVE_FAILING, START_UP, LOAD_PIPE };
 enum User { SELF, NOBODY };
@@ -129,7 +139,9 @@ static int GiveNobodyAcl(const std::string& path) {
               {OTHER, 4, none}}};
     return setxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0);
 }
-static int GiveStudioAttribute(const std::string& path) { return setxattr(path.c_str(), "user.studio", "shared", 6, 0); }
+static int GiveStudioAttribute(const std::string& path) {
+    return setxattr(path.c_str(), "user.studio", "shared", 6, 0);
+}
 
 static void MakeAttributedFile(const std::string& place, pid_t) {
     PutOld(place + "/target.csv", 0664);
@@ -139,6 +151,11 @@ static void MakeAttributedFile(const std::string& place, pid_t) {
 static void MakeLinkToLongName(const std::string& place, pid_t) {
     PutOld(place + "/" + LongName, 0644);
     Link(place, LongName.c_str(), "target.csv");
+}
+static void MakeLinkToDeepPath(const std::string& place, pid_t) {
+    for (int depth = 1; depth <= DEEP_FOLDERS; depth++) MakeFolder(place + "/" + DeepFolder(depth));
+    PutOld(place + "/" + DeepPath, 0644);
+    Link(place, DeepPath.c_str(), "target.csv");
 }
 static void MakeVolume(const std::string& place, pid_t) {
     PutOld(place + "/target.csv", 0644);
@@ -164,7 +181,9 @@ struct Case {
     const char* fifo;  // still a FIFO afterwards
     const char* link;  // still a symbolic link afterwards, with its text
     const char* linkText;
-    const char* listing; // every name left in the folder ({pid}: the editor's process)
+    // every name left in the folder ({pid}: the editor's process; {long}, {deep} and
+    // {deep folders}: the long name, the deep path and the folders on its way)
+    const char* listing;
     Setting setting = PLAIN;
     bool needsAttributes = false; // an ACL and a user attribute on the checked file
 };
@@ -195,6 +214,9 @@ static const Case Cases[] = {
      0664, false, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv target.csv", PLAIN, true},
     {"a link to a 250-byte name", MakeLinkToLongName, SELF, false, SAVE_AS_TARGET, {"target.csv", "{long}"},
      "{long}", 0644, true, nullptr, "target.csv", "{long}", "DEFAULT.bmp DEFAULT.csv {long} target.csv"},
+    {"a link to a path of 4,090 bytes", MakeLinkToDeepPath, SELF, false, SAVE_AS_TARGET, {"target.csv", "{deep}"},
+     "{deep}", 0644, true, nullptr, "target.csv", "{deep}",
+     "DEFAULT.bmp DEFAULT.csv {deep folders} {deep} target.csv"},
     {"a file mounted over its name", MakeVolume, SELF, false, SAVE_AS_TARGET, {"volume.csv"}, "volume.csv", 0644,
      true, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv target.csv volume.csv", VOLUME_MOUNTED},
     {"a hard link under a 1 KB size limit", MakeHardLink, SELF, false, SAVE_FAILING, {}, "target.csv", 0644, true,
@@ -265,10 +287,13 @@ static std::map<std::string, std::string> RegularFileBytes(const std::string& pl
     return files;
 }
 
-// A case's name with {pid} as the editor's process id and {long} as the long name.
+// A case's name or listing with the names it stands for put in.
 static std::string Expanded(const char* name, pid_t pid) {
+    std::string deepFolders;
+    for (int depth = 1; depth <= DEEP_FOLDERS; depth++) deepFolders += (depth > 1 ? " " : "") + DeepFolder(depth);
     std::string text = name;
-    for (auto [from, to] : {std::pair<std::string, std::string>{"{pid}", std::to_string(pid)}, {"{long}", LongName}})
+    for (auto [from, to] : {std::pair<std::string, std::string>{"{pid}", std::to_string(pid)},
+                            {"{long}", LongName}, {"{deep folders}", deepFolders}, {"{deep}", DeepPath}})
         for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
     return text;
 }
@@ -308,7 +333,7 @@ struct EditorRun {
 
 // The setting of the case, made in the editor's process before it starts; false
 // when it can't be made here.
-static bool MakeSetting(Setting setting, const std::string& place) {
+static bool MakeSetting(Setting setting) {
     if (setting == SIZE_LIMITED) {
         struct rlimit limit = {SIZE_LIMIT, SIZE_LIMIT};
         signal(SIGXFSZ, SIG_IGN);
@@ -316,14 +341,18 @@ static bool MakeSetting(Setting setting, const std::string& place) {
     }
     if (setting == VOLUME_MOUNTED)
         return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               mount((place + "/volume.csv").c_str(), (place + "/target.csv").c_str(), nullptr, MS_BIND, nullptr) == 0;
+               mount("volume.csv", "target.csv", nullptr, MS_BIND, nullptr) == 0;
     return true;
 }
+
+// The case runs from inside its place, named "." so that the deep path stays
+// within the path limit.
+static const std::string Place = ".";
 
 // The editor runs in place from a child that waits until the case has laid out
 // its folder; as nobody, through setpriv, from a copy of the runner nobody may run.
 static EditorRun RunCase(const Case& c, const std::string& dir, const std::string& runner) {
-    std::string place = dir + "/place";
+    const std::string& place = Place;
     int ready[2];
     EXPECT_TRUE(pipe(ready) == 0);
     fflush(stdout);
@@ -339,7 +368,7 @@ static EditorRun RunCase(const Case& c, const std::string& dir, const std::strin
             dup2(output, STDERR_FILENO) < 0)
             _exit(EXEC_FAILED);
         std::string script = dir + "/script.txt";
-        if (!MakeSetting(c.setting, place)) _exit(NO_NAMESPACE);
+        if (!MakeSetting(c.setting)) _exit(NO_NAMESPACE);
         alarm(RUN_LIMIT_S); // an editor stuck in an open is ended, and the case fails
         if (c.user == NOBODY)
             execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", runner.c_str(),
@@ -368,7 +397,7 @@ static int MessagePixels(const Shot& shot) { return CountColour(shot, 112, 115, 
 
 static void CheckCase(const Case& c, const std::string& dir, const EditorRun& run, const std::string& layout,
                       mode_t newFileMode) {
-    std::string place = dir + "/place";
+    const std::string& place = Place;
     EXPECT_EQ(run.status, 0);
     // under the size limit the shots too are refused
     if (c.setting != SIZE_LIMITED) {
@@ -393,7 +422,7 @@ static void CheckCase(const Case& c, const std::string& dir, const EditorRun& ru
     struct stat now;
     if (c.fifo) { EXPECT_TRUE(lstat((place + "/" + c.fifo).c_str(), &now) == 0 && S_ISFIFO(now.st_mode)); }
     if (c.link) {
-        char text[256] = {};
+        char text[PATH_MAX] = {};
         EXPECT_TRUE(lstat((place + "/" + c.link).c_str(), &now) == 0 && S_ISLNK(now.st_mode));
         EXPECT_TRUE(readlink((place + "/" + c.link).c_str(), text, sizeof text - 1) > 0);
         EXPECT_EQ(std::string(text), Expanded(c.linkText, run.editor));
@@ -444,11 +473,13 @@ TEST_P(FileSafety, SavesAndReadsKeepWhatTheFilesAre) {
     for (const char* name : {"/place/DEFAULT.csv", "/place/DEFAULT.bmp", "/script.txt"})
         EXPECT_TRUE(chmod((dir + name).c_str(), 0644) == 0);
     std::string refused = c.needsAttributes ? AttributesRefused(dir) : "";
-    if (refused.empty()) {
+    std::string home = std::filesystem::current_path();
+    if (refused.empty() && chdir((dir + "/place").c_str()) == 0) {
         EditorRun run = RunCase(c, dir, runner);
         if (run.status == NO_NAMESPACE) refused = "no private mount namespace here";
         else CheckCase(c, dir, run, layout, 0666 & ~mask);
     }
+    EXPECT_TRUE(chdir(home.c_str()) == 0);
     std::filesystem::remove_all(base);
     if (!refused.empty()) GTEST_SKIP() << refused;
 }
