@@ -122,9 +122,11 @@ static void MakeBystanders(const std::string& place, pid_t editor) {
     for (const char* attempt : {"", "00"})
         WriteFile(place + "/target.csv.tmp" + std::to_string(editor) + attempt, BystanderBytes);
 }
-// An ACL in the form the kernel stores it that lets nobody read and write the file
-// besides what its mode 0664 gives; 0, or -1 with errno.
-static int GiveNobodyAcl(const std::string& path) {
+// An ACL in the form the kernel stores it that lets nobody read and write besides
+// what the mode 0664 gives: a file's own (its access ACL), or one that a folder
+// gives the files made in it (its default ACL); 0, or -1 with errno.
+static const char AccessAcl[] = "system.posix_acl_access", DefaultAcl[] = "system.posix_acl_default";
+static int GiveNobodyAcl(const std::string& path, const char* kind) {
     struct AclEntry {
         uint16_t tag, permissions;
         uint32_t id;
@@ -137,7 +139,7 @@ static int GiveNobodyAcl(const std::string& path) {
     } acl = {ACL_VERSION,
              {{USER_OBJECT, 6, none}, {NAMED_USER, 6, NobodyUid()}, {GROUP_OBJECT, 4, none}, {MASK, 6, none},
               {OTHER, 4, none}}};
-    return setxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0);
+    return setxattr(path.c_str(), kind, &acl, sizeof acl, 0);
 }
 static int GiveStudioAttribute(const std::string& path) {
     return setxattr(path.c_str(), "user.studio", "shared", 6, 0);
@@ -146,7 +148,14 @@ static int GiveStudioAttribute(const std::string& path) {
 static void MakeAttributedFile(const std::string& place, pid_t) {
     PutOld(place + "/target.csv", 0664);
     EXPECT_EQ(GiveStudioAttribute(place + "/target.csv"), 0);
-    EXPECT_EQ(GiveNobodyAcl(place + "/target.csv"), 0);
+    EXPECT_EQ(GiveNobodyAcl(place + "/target.csv", AccessAcl), 0);
+}
+// The file is made before its folder gets the default ACL, so it has none of its own.
+static void MakeFileUnderDefaultAcl(const std::string& place, pid_t) {
+    MakeFolder(place + "/shared");
+    PutOld(place + "/shared/suit.csv", 0644);
+    EXPECT_EQ(GiveNobodyAcl(place + "/shared", DefaultAcl), 0);
+    Link(place, "shared/suit.csv", "target.csv");
 }
 static void MakeLinkToLongName(const std::string& place, pid_t) {
     PutOld(place + "/" + LongName, 0644);
@@ -185,7 +194,7 @@ struct Case {
     // {deep folders}: the long name, the deep path and the folders on its way)
     const char* listing;
     Setting setting = PLAIN;
-    bool needsAttributes = false; // an ACL and a user attribute on the checked file
+    bool needsAttributes = false; // a file system that keeps user attributes and ACLs
 };
 
 static const Case Cases[] = {
@@ -212,6 +221,9 @@ static const Case Cases[] = {
      "DEFAULT.bmp DEFAULT.csv target.csv target.csv.tmp{pid} target.csv.tmp{pid}00"},
     {"an ACL and a user attribute", MakeAttributedFile, SELF, false, SAVE_AS_TARGET, {"target.csv"}, "target.csv",
      0664, false, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv target.csv", PLAIN, true},
+    {"a file without an ACL in a folder with a default ACL", MakeFileUnderDefaultAcl, SELF, false, SAVE_AS_TARGET,
+     {"target.csv", "shared/suit.csv"}, "shared/suit.csv", 0644, false, nullptr, "target.csv", "shared/suit.csv",
+     "DEFAULT.bmp DEFAULT.csv shared/ shared/suit.csv target.csv", PLAIN, true},
     {"a link to a 250-byte name", MakeLinkToLongName, SELF, false, SAVE_AS_TARGET, {"target.csv", "{long}"},
      "{long}", 0644, true, nullptr, "target.csv", "{long}", "DEFAULT.bmp DEFAULT.csv {long} target.csv"},
     {"a link to a path of 4,090 bytes", MakeLinkToDeepPath, SELF, false, SAVE_AS_TARGET, {"target.csv", "{deep}"},
@@ -317,7 +329,7 @@ static std::string AttributesRefused(const std::string& folder) {
     EXPECT_TRUE(chmod(probe.c_str(), 0664) == 0);
     std::string refused;
     if (GiveStudioAttribute(probe) != 0) refused = std::string("no user attributes here: ") + strerror(errno);
-    else if (GiveNobodyAcl(probe) != 0) refused = std::string("no ACLs here: ") + strerror(errno);
+    else if (GiveNobodyAcl(probe, AccessAcl) != 0) refused = std::string("no ACLs here: ") + strerror(errno);
     std::filesystem::remove(probe);
     return refused;
 }
@@ -437,10 +449,6 @@ static void CheckCase(const Case& c, const std::string& dir, const EditorRun& ru
             EXPECT_EQ(Attributes(checked), run.checkedAttributes);
         }
         if (c.sameFile) { EXPECT_TRUE(run.checkedExisted && now.st_ino == run.checkedBefore.st_ino); }
-        if (c.needsAttributes) {
-            EXPECT_EQ(run.checkedAttributes.count("system.posix_acl_access"), 1u);
-            EXPECT_EQ(run.checkedAttributes.count("user.studio"), 1u);
-        }
     }
     std::string listing = Listing(place), expected = Expanded(c.listing, run.editor);
     EXPECT_EQ(listing, expected);
