@@ -24,11 +24,16 @@ __attribute__((always_inline)) static inline void DrawImageSpanStepped(Pen pen, 
     }
 }
 
-// In the widest vectors the processor has.
-__attribute__((target_clones("avx2", "default"))) void DrawImageSpan(Pen pen, uint32_t* destination,
-                                                                    const uint32_t* source, int64_t count,
-                                                                    bool keyed) {
+// The same from source[0] on, in the widest vectors the processor has.
+__attribute__((target_clones("avx2", "default"))) static void DrawImageSpan(Pen pen, uint32_t* destination,
+                                                                           const uint32_t* source, int64_t count,
+                                                                           bool keyed) {
     DrawImageSpanStepped<1>(pen, destination, source, count, keyed);
+}
+
+void DrawImageRun(Pen pen, int64_t y, int64_t left, const uint32_t* pixels, int64_t count, bool keyed) {
+    uint32_t* row = TargetRow(y, left, left + count, !keyed && !pen.blending);
+    DrawImageSpan(pen, row + left, pixels, count, keyed);
 }
 
 // Rows [firstRow, lastRow) of an upright blit, columns [firstColumn, lastColumn)

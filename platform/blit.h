@@ -12,6 +12,6 @@ void BlitRotatedNow(Pen pen, int x, int y, int cx, int cy, double scale, double 
 
 // The image unturned and unscaled with its top-left at (left, top), clipped to the screen.
 void BlitUpright(Pen pen, const ImageView& view, int64_t left, int64_t top, bool mirror, bool keyed);
-// count image pixels onto destination[0 .. count-1]; where keyed, the colour
-// key's pixels are left out.
-void DrawImageSpan(Pen pen, uint32_t* destination, const uint32_t* source, int64_t count, bool keyed);
+// Image pixels pixels[0 .. count-1] onto row y of the target from x = left on,
+// all on the screen; where keyed, the colour key's pixels are left out.
+void DrawImageRun(Pen pen, int64_t y, int64_t left, const uint32_t* pixels, int64_t count, bool keyed);

@@ -283,9 +283,6 @@ void BlitRotatedNow(Pen pen, int x, int y, int cx, int cy, double scale, double 
         plan.map.rowSine = offsetY * sine;
         plan.map.rowCosine = offsetY * cosine;
         int runStart, runLength = WalkRow(plan, run, &runStart);
-        if (!runLength) continue;
-        uint32_t* destination =
-            TargetRow(screenY, runStart, runStart + runLength, !transparent && !pen.blending);
-        DrawImageSpan(pen, destination + runStart, run, runLength, transparent);
+        if (runLength) DrawImageRun(pen, screenY, runStart, run, runLength, transparent);
     }
 }
