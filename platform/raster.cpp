@@ -89,7 +89,7 @@ void ClearNow(void) {
 // ---- fills -------------------------------------------------------------------
 
 // Pixels left <= x < right of row y in the pen colour, all on the screen.
-static inline void FillPenRow(Pen pen, int64_t y, int64_t left, int64_t right) {
+static inline void FillPenRow(const Pen& pen, int64_t y, int64_t left, int64_t right) {
     uint32_t* row = TargetRow(y, left, right, !pen.blending);
     if (pen.blending)
         for (int64_t x = left; x < right; x++) row[x] = Blended(pen.colour, row[x], pen.opacity);
