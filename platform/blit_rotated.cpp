@@ -2,11 +2,11 @@
 // maps back to. Along a row the mapped column and row are monotonic in x,
 // however each step rounds, so the pixels that map inside the image form one
 // run: a plan made once for the blit, then a walk along each row to its run.
+#include "blit.h"
+
 #include <math.h>
 #include <stdint.h>
 #include <algorithm>
-
-#include "blit.h"
 
 static const size_t OUTSIDE = SIZE_MAX;
 

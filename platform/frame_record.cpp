@@ -22,7 +22,7 @@ static uint64_t ShownVisibleVersion;     // the visible screen's version once it
 static bool DrawingWaits;                // FrameCalls, a start of ShownCalls, are not drawn yet
 static bool DrawEveryFrame;              // no frame is taken as a repeat of the one shown
 
-void RendererDrawEveryFrame(bool on) { DrawEveryFrame = on; }
+void RecordDrawEveryFrame(bool on) { DrawEveryFrame = on; }
 
 static bool SamePen(const Pen& a, const Pen& b) {
     return a.colour == b.colour && a.blending == b.blending && a.opacity == b.opacity;
@@ -96,11 +96,11 @@ void PresentRecordedFrame(void) {
     DrawingWaits = false;
     // A repeated frame is on the back screen already: it is shown again only
     // where the visible screen was drawn on since.
-    if (!repeated || RendererVisibleVersion() != ShownVisibleVersion) ShowBackScreen();
+    if (!repeated || VisibleScreenVersion() != ShownVisibleVersion) ShowBackScreen();
     if (!repeated) {
         ShownKnown = FrameKnown;
         if (FrameKnown) ShownCalls = FrameCalls;
     }
     BackHoldsShown = true;
-    ShownVisibleVersion = RendererVisibleVersion();
+    ShownVisibleVersion = VisibleScreenVersion();
 }

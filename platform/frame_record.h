@@ -21,3 +21,4 @@ void RecordCall(const DrawCall& call); // drawn now, or left waiting while the f
 void PresentRecordedFrame(void);       // the back screen's frame made the visible one
 void DrawWaitingCalls(void);           // before anything looks at the back screen
 void ForgetShownFrame(void);           // before the calls of the frame shown would draw otherwise
+void RecordDrawEveryFrame(bool on);    // for benchmarks: no frame taken as a repeat

@@ -22,8 +22,7 @@ uint32_t* Target = BackScreen;
 BackRow BackRows[SCREEN_HEIGHT]; // all black, none written
 static uint64_t VisibleVersion;
 
-const uint32_t* RendererVisiblePixels(void) { return VisibleScreen; }
-uint64_t RendererVisibleVersion(void) { return VisibleVersion; }
+uint64_t VisibleScreenVersion(void) { return VisibleVersion; }
 
 void SelectScreen(bool back) { Target = back ? BackScreen : VisibleScreen; }
 bool TargetIsBack(void) { return Target == BackScreen; }

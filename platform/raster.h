@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "renderer.h"
+#include "screen.h"
 
 enum { MAX_OPACITY = 255 };
 
@@ -54,6 +54,9 @@ inline uint32_t* TargetRow(int64_t y, int64_t from, int64_t to, bool overwritten
     if (Target == BackScreen && (row.left > from || row.right < to)) ReadyRow(y, from, to, overwritten);
     return &Target[y * SCREEN_WIDTH];
 }
+
+// Grows whenever anything is drawn on the visible screen or presented to it.
+uint64_t VisibleScreenVersion(void);
 
 void SelectScreen(bool back);
 bool TargetIsBack(void);

@@ -42,7 +42,10 @@ void RendererRunRestore(void) {
     if (RestoreRoutine) RestoreRoutine();
 }
 
+const uint32_t* RendererVisiblePixels(void) { return VisibleScreen; }
+uint64_t RendererVisibleVersion(void) { return VisibleScreenVersion(); }
 uint64_t RendererPresentCount(void) { return PresentCount; }
+void RendererDrawEveryFrame(bool on) { RecordDrawEveryFrame(on); }
 
 const uint32_t* RendererTargetPixels(int which) {
     DrawWaitingCalls();
