@@ -105,7 +105,7 @@ static int WalkSure(const FixedWalk& walk, int64_t column, int64_t row, int coun
     return walked;
 }
 
-// ---- the plan ------------------------------------------------------------------
+// ---- the plan --------------------------------------------------------------
 
 // What every row of one rotated blit shares.
 struct TurnedBlit {
@@ -179,7 +179,7 @@ static bool PlanTurnedBlit(const ImageView& view, int x, int y, int cx, int cy, 
     return true;
 }
 
-// ---- the walk along a row ----------------------------------------------------------
+// ---- the walk along a row --------------------------------------------------
 
 // A screen pixel of the row and the walk's 32.32 image column and row under it.
 struct WalkPoint {

@@ -85,7 +85,7 @@ void ClearNow(void) {
     memset(VisibleScreen, 0, sizeof Screens[0]);
 }
 
-// ---- fills -------------------------------------------------------------------
+// ---- fills -----------------------------------------------------------------
 
 // Pixels left <= x < right of row y in the pen colour, all on the screen.
 static inline void FillPenRow(const Pen& pen, int64_t y, int64_t left, int64_t right) {
@@ -108,7 +108,7 @@ static void FillPen(Pen pen, int64_t left, int64_t top, int64_t right, int64_t b
     for (int64_t y = top; y < bottom; y++) FillPenRow(pen, y, left, right);
 }
 
-// ---- shapes ------------------------------------------------------------------
+// ---- shapes ----------------------------------------------------------------
 
 void RectNow(Pen pen, int x1, int y1, int x2, int y2, int filled) {
     int64_t left = std::min(x1, x2), right = std::max(x1, x2);
@@ -191,7 +191,7 @@ void LineNow(Pen pen, int x1, int y1, int x2, int y2, int thickness) {
     }
 }
 
-// ---- text ----------------------------------------------------------------------
+// ---- text ------------------------------------------------------------------
 
 static Pen InkPen; // the pen of the text being drawn
 

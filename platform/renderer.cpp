@@ -57,7 +57,7 @@ const uint32_t* RendererTargetPixels(int which) {
     return nullptr;
 }
 
-// ---- state -------------------------------------------------------------------
+// ---- state -----------------------------------------------------------------
 
 // The screen is always 320x240; the backend sets the colour format.
 void GfxSetScreenMode(int, int, int, int) {}
@@ -90,7 +90,7 @@ void GfxFreeAllImages(int logEach) {
     FreeAllImages(logEach);
 }
 
-// ---- drawing calls -------------------------------------------------------------
+// ---- drawing calls ---------------------------------------------------------
 
 // A colour is read by the format in force now, whatever format it was made in.
 static uint32_t PenColour(int colour) {
