@@ -108,7 +108,7 @@ static int WalkSure(const FixedWalk& walk, int64_t column, int64_t row, int coun
 // ---- the plan --------------------------------------------------------------
 
 // What every row of one rotated blit shares.
-struct TurnedBlit {
+struct RotatedBlit {
     RotatedRow map; // its row offsets set for the row being walked
     FixedWalk walk;
     double x, y;                      // the blit's point on the screen
@@ -133,7 +133,7 @@ static void CentreRange(double low, double high, int limit, int* first, int* las
 
 // The screen pixels that the turned image's corners reach, into the plan.
 static void ReachOfCorners(const ImageView& view, int x, int y, int cx, int cy, double scale, double cosine,
-                           double sine, bool mirror, TurnedBlit* plan) {
+                           double sine, bool mirror, RotatedBlit* plan) {
     double cornersX[2] = {-(double)cx, (double)view.width - cx};
     if (mirror) {
         cornersX[0] = -cornersX[0];
@@ -155,8 +155,8 @@ static void ReachOfCorners(const ImageView& view, int x, int y, int cx, int cy, 
 }
 
 // False where no screen column is reached.
-static bool PlanTurnedBlit(const ImageView& view, int x, int y, int cx, int cy, double scale, double cosine,
-                           double sine, bool mirror, TurnedBlit* plan) {
+static bool PlanRotatedBlit(const ImageView& view, int x, int y, int cx, int cy, double scale, double cosine,
+                           double sine, bool mirror, RotatedBlit* plan) {
     ReachOfCorners(view, x, y, cx, cy, scale, cosine, sine, mirror, plan);
     if (plan->firstX >= plan->lastX) return false;
     plan->x = x;
@@ -194,7 +194,7 @@ static void Advance(const FixedWalk& walk, WalkPoint* point, int count) {
 }
 
 // The image pixel under the point's centre, or OUTSIDE.
-static size_t MappedAt(const TurnedBlit& plan, const WalkPoint& point) {
+static size_t MappedAt(const RotatedBlit& plan, const WalkPoint& point) {
     const FixedWalk& walk = plan.walk;
     if (walk.usable && !NearWhole(point.column, walk.margin) && !NearWhole(point.row, walk.margin)) {
         uint64_t wholeColumn = (uint64_t)(point.column >> FIXED_SHIFT), wholeRow = (uint64_t)(point.row >> FIXED_SHIFT);
@@ -214,7 +214,7 @@ static double StepsToEnter(int64_t value, int64_t step, uint64_t limit) {
 
 // Whether the point steps on is surely outside the image on a side the mapping
 // only moves away from going left, so that every pixel before it is outside too.
-static bool OutsideForGood(const TurnedBlit& plan, const WalkPoint& point, int steps) {
+static bool OutsideForGood(const RotatedBlit& plan, const WalkPoint& point, int steps) {
     int64_t column = point.column + steps * plan.walk.columnStep;
     int64_t row = point.row + steps * plan.walk.rowStep;
     if (NearWhole(column, plan.walk.margin) || NearWhole(row, plan.walk.margin)) return false;
@@ -225,7 +225,7 @@ static bool OutsideForGood(const TurnedBlit& plan, const WalkPoint& point, int s
 
 // The row's first pixel, or where the walk's line enters the image less a
 // pixel when every pixel before that is outside for good.
-static WalkPoint FirstPoint(const TurnedBlit& plan) {
+static WalkPoint FirstPoint(const RotatedBlit& plan) {
     WalkPoint point = {plan.firstX, 0, 0};
     if (!plan.walk.usable) return point;
     // Offsets from the blit's x are exact: half-integers under 2^33.
@@ -242,7 +242,7 @@ static WalkPoint FirstPoint(const TurnedBlit& plan) {
 
 // The image pixels of the row's run into run: walked while sure, and each pixel
 // where not decided by MappedAt. Its length, and its first screen pixel in *runStart.
-static int WalkRow(const TurnedBlit& plan, uint32_t* run, int* runStart) {
+static int WalkRow(const RotatedBlit& plan, uint32_t* run, int* runStart) {
     const int lastX = plan.lastX;
     WalkPoint point = FirstPoint(plan);
     while (point.screenX < lastX && MappedAt(plan, point) == OUTSIDE) Advance(plan.walk, &point, 1);
@@ -275,8 +275,8 @@ void BlitRotatedNow(Pen pen, int x, int y, int cx, int cy, double scale, double 
         BlitUpright(pen, *view, left, (int64_t)y - cy, mirror, transparent);
         return;
     }
-    TurnedBlit plan;
-    if (!PlanTurnedBlit(*view, x, y, cx, cy, scale, cosine, sine, mirror != 0, &plan)) return;
+    RotatedBlit plan;
+    if (!PlanRotatedBlit(*view, x, y, cx, cy, scale, cosine, sine, mirror != 0, &plan)) return;
     uint32_t run[SCREEN_WIDTH];
     for (int screenY = plan.firstY; screenY < plan.lastY; screenY++) {
         double offsetY = screenY + 0.5 - plan.y;

@@ -497,20 +497,20 @@ TEST(Renderer, RotatedBlitWithExtremeArgumentsIsDefined) {
     EXPECT_EQ(At(160, 120), FixturePixel(1, 1));
 }
 
-struct TurnedBlitCase {
+struct RotatedBlitCase {
     const char* label;
     int x, y, cx, cy;
     double scale, angle;
     int mirror;
 };
 
-using TurnedBlit = testing::TestWithParam<TurnedBlitCase>;
+using RotatedBlit = testing::TestWithParam<RotatedBlitCase>;
 
 // Every screen pixel shows the image pixel its centre maps back to, as the
 // blit's arguments define it, however the row walk takes its short cuts: the
 // image cut off on every side, and rows 64 pixels long padded in memory.
-TEST_P(TurnedBlit, ShowsThePixelEachCentreMapsBackTo) {
-    const TurnedBlitCase& c = GetParam();
+TEST_P(RotatedBlit, ShowsThePixelEachCentreMapsBackTo) {
+    const RotatedBlitCase& c = GetParam();
     Fresh(COLOUR_XRGB8888);
     for (int width : {64, 37}) {
         SCOPED_TRACE(testing::Message() << "image width " << width);
@@ -545,20 +545,20 @@ TEST_P(TurnedBlit, ShowsThePixelEachCentreMapsBackTo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Turns, TurnedBlit, testing::Values(
-    TurnedBlitCase{"a slight turn", 160, 120, 30, 14, 1.0, 0.1, 0},
-    TurnedBlitCase{"off the left, scaled up", 5, 100, 40, 10, 3.5, 0.7, 0},
-    TurnedBlitCase{"off the right and bottom, mirrored", 300, 220, 3, 2, 2.25, -2.0, 1},
-    TurnedBlitCase{"off the top, scaled down", 200, -10, 20, 20, 0.45, 2.6, 0},
-    TurnedBlitCase{"negative scale", 100, 80, 18, 15, -1.75, 1.2, 1},
-    TurnedBlitCase{"a quarter turn", 120, 60, 0, 28, 2.0, DEGREES_90, 0},
-    TurnedBlitCase{"a half turn", 90, 150, 36, 0, 1.0, 3.14159265358979, 1},
-    TurnedBlitCase{"halves the image's width", 160, 120, 32, 14, 0.5, -0.35, 0},
-    TurnedBlitCase{"larger than the screen", 160, 120, 32, 14, 17.0, 0.9, 1},
+INSTANTIATE_TEST_SUITE_P(Turns, RotatedBlit, testing::Values(
+    RotatedBlitCase{"a slight turn", 160, 120, 30, 14, 1.0, 0.1, 0},
+    RotatedBlitCase{"off the left, scaled up", 5, 100, 40, 10, 3.5, 0.7, 0},
+    RotatedBlitCase{"off the right and bottom, mirrored", 300, 220, 3, 2, 2.25, -2.0, 1},
+    RotatedBlitCase{"off the top, scaled down", 200, -10, 20, 20, 0.45, 2.6, 0},
+    RotatedBlitCase{"negative scale", 100, 80, 18, 15, -1.75, 1.2, 1},
+    RotatedBlitCase{"a quarter turn", 120, 60, 0, 28, 2.0, DEGREES_90, 0},
+    RotatedBlitCase{"a half turn", 90, 150, 36, 0, 1.0, 3.14159265358979, 1},
+    RotatedBlitCase{"halves the image's width", 160, 120, 32, 14, 0.5, -0.35, 0},
+    RotatedBlitCase{"larger than the screen", 160, 120, 32, 14, 17.0, 0.9, 1},
     // centres that map back onto whole image columns and rows, give or take a rounding
-    TurnedBlitCase{"halved, a quarter turn", 150, 100, 10, 20, 0.5, DEGREES_90, 0},
-    TurnedBlitCase{"quartered, a hair off upright", 100, 100, 3, 9, 0.25, 1e-12, 1},
-    TurnedBlitCase{"halved, a hair off a half turn", 200, 150, 40, 7, 0.5, 3.14159265358979, 0}));
+    RotatedBlitCase{"halved, a quarter turn", 150, 100, 10, 20, 0.5, DEGREES_90, 0},
+    RotatedBlitCase{"quartered, a hair off upright", 100, 100, 3, 9, 0.25, 1e-12, 1},
+    RotatedBlitCase{"halved, a hair off a half turn", 200, 150, 40, 7, 0.5, 3.14159265358979, 0}));
 
 // ---- text --------------------------------------------------------------------
 
