@@ -15,6 +15,11 @@ target_include_directories(platform_api INTERFACE ${PLATFORM_DIR}/include)
 # An object library, so each backend library carries it and links in any order.
 add_library(platform_common OBJECT
   ${PLATFORM_DIR}/renderer.cpp
+  ${PLATFORM_DIR}/frame_record.cpp
+  ${PLATFORM_DIR}/raster.cpp
+  ${PLATFORM_DIR}/blit.cpp
+  ${PLATFORM_DIR}/blit_rotated.cpp
+  ${PLATFORM_DIR}/images.cpp
   ${PLATFORM_DIR}/font.cpp
   ${PLATFORM_DIR}/image_file.cpp
   ${PLATFORM_DIR}/sys_file.cpp
