@@ -170,7 +170,7 @@ static bool PngFits(const unsigned char* head, FILE* file, off_t fileSize, Check
 // which leaves out the text chunks (a texture has no use for them) and ends
 // with an error once the image data inflates to more than the rows take, with
 // a margin for a writer's slack.
-enum { PNG_IMAGE_DATA_SLACK = 1024 * 1024, PNG_INFLATE_CHUNK = 32 * 1024 };
+enum { PNG_IMAGE_DATA_SLACK = 1024 * 1024, PNG_INFLATE_CHUNK = 32 * 1024, ZLIB_HEADER_SIZE = 2, RAW_DEFLATE = -15 };
 
 struct PngStream {
     FILE* file;
@@ -183,6 +183,7 @@ struct PngStream {
     bool imageData = false; // the chunk is IDAT
     bool overrun = false;
     bool inflaterReady = false;
+    int zlibHeaderLeft = ZLIB_HEADER_SIZE; // the inflater counts raw deflate data, without checksums
     z_stream inflater = {};
     uint64_t inflated = 0;
     unsigned char scratch[PNG_INFLATE_CHUNK];
@@ -195,6 +196,10 @@ static bool IsTextChunk(const unsigned char* type) {
 
 // Inflates image data only to count it; false once it has run past the limit.
 static bool CountImageData(PngStream& stream, unsigned char* bytes, size_t count) {
+    size_t header = std::min<size_t>(count, stream.zlibHeaderLeft);
+    stream.zlibHeaderLeft -= (int)header;
+    bytes += header;
+    count -= header;
     stream.inflater.next_in = bytes;
     stream.inflater.avail_in = (uInt)count;
     do {
@@ -280,7 +285,7 @@ static SDL_RWops* PngStreamOpen(FILE* file, uint64_t imageData) {
     PngStream* stream = new PngStream;
     stream->file = file;
     stream->imageDataLimit = imageData + PNG_IMAGE_DATA_SLACK;
-    stream->inflaterReady = inflateInit(&stream->inflater) == Z_OK;
+    stream->inflaterReady = inflateInit2(&stream->inflater, RAW_DEFLATE) == Z_OK;
     source->hidden.unknown.data1 = stream;
     source->read = PngStreamRead;
     source->seek = PngStreamSeek;
