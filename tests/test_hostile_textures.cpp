@@ -14,6 +14,7 @@
 #include "bounded_run.h"
 #include "case_table.h"
 #include "editor.h"
+#include "image_file.h"
 #include "in_process.h"
 #include "platform.h"
 #include "renderer.h"
@@ -377,6 +378,33 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, HostileTexture, testing::Values(
                 false, 0},
     HostileCase{"a TGA cut short", [] { return TgaDeclaring(LARGEST_SIDE, LARGEST_SIDE); }, false, 0},
     HostileCase{"a BMP cut short", [] { return BmpDeclaring(LARGEST_SIDE, LARGEST_SIDE); }, false, 0}));
+
+// ---- CMYK JPEGs in their true colours ------------------------------------------
+
+// The pixels loaded against those of the BMP that ImageMagick converts the
+// file to: for a JPEG of its own, Adobe's YCCK, and for the same file without
+// its Adobe marker, plain CMYK.
+TEST(CmykJpeg, ShowsTheColoursImageMagickShows) {
+    std::string ycck = Converted("-size 64x64 gradient:#4080C0-#F0E020 -colorspace CMYK -quality 100", "cmyk.jpg");
+    size_t adobe = ycck.find("\xFF\xEE");
+    ASSERT_NE(adobe, std::string::npos);
+    std::string plain = ycck;
+    plain.erase(adobe, 2 + ((unsigned char)plain[adobe + 2] << 8 | (unsigned char)plain[adobe + 3]));
+    const std::pair<const char*, std::string> files[] = {{"ycck.jpg", ycck}, {"plain-cmyk.jpg", plain}};
+    for (const auto& file : files) {
+        std::string path = Scratch(file.first), asShown = path + ".bmp";
+        WriteFile(path, file.second);
+        std::string command = "convert " + path + " -colorspace sRGB -type TrueColor " + asShown;
+        ASSERT_EQ(system(command.c_str()), 0);
+        ImagePixels loaded, shown;
+        ASSERT_TRUE(ImageFileLoad(path.c_str(), loaded)) << file.first;
+        ASSERT_TRUE(ImageFileLoad(asShown.c_str(), shown)) << file.first;
+        ASSERT_EQ(loaded.argb.size(), shown.argb.size()) << file.first;
+        int differing = 0;
+        for (size_t at = 0; at < shown.argb.size(); at++) differing += loaded.argb[at] != shown.argb[at];
+        EXPECT_EQ(differing, 0) << file.first;
+    }
+}
 
 // ---- memory over repeated LOADs ---------------------------------------------------
 
