@@ -106,7 +106,8 @@ TEST_P(BoundedRunOf, GivesNoResultWithinItsBoundAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(EveryOverrun, BoundedRunOf, testing::Values(
     RunCase{"work that spins", Spins, BOUNDED_CPU_SECONDS + 1.5},
     RunCase{"work that sleeps", Sleeps, BOUNDED_WALL_MILLISECONDS / 1000.0 + 1},
-    RunCase{"work that grows past the memory bound", Grows, BOUNDED_CPU_SECONDS + 1.5},
+    // (under the address sanitizer a refused allocation can hang its report until the wall clock's bound)
+    RunCase{"work that grows past the memory bound", Grows, BOUNDED_WALL_MILLISECONDS / 1000.0 + 1},
     RunCase{"work that crashes", Crashes, 1},
     RunCase{"work that fails", Fails, 1}));
 
