@@ -40,7 +40,7 @@ typedef SDL_Surface* (*Decoder)(SDL_RWops* source);
 struct CheckedImage {
     Decoder decoder = nullptr;
     int width = 0, height = 0; // of the image the decoder returns
-    uint64_t pngImageData = 0; // the bytes a PNG's image data inflates to
+    uint64_t pngImageData = 0; // the bytes a PNG's image data inflates to (none for a colour type libpng refuses)
     bool cmyk = false;         // a JPEG of four components
 };
 
@@ -571,8 +571,8 @@ static bool DecodeInto(void* result, void* context) {
     const Decode& decode = *(const Decode*)context;
     uint32_t* words = (uint32_t*)result;
     if (fseeko(decode.file, 0, SEEK_SET) != 0) return false;
-    SDL_RWops* source = decode.image.pngImageData ? PngStreamOpen(decode.file, decode.image.pngImageData)
-                                                   : SDL_RWFromFP(decode.file, SDL_FALSE);
+    SDL_RWops* source = decode.image.decoder == IMG_LoadPNG_RW ? PngStreamOpen(decode.file, decode.image.pngImageData)
+                                                                : SDL_RWFromFP(decode.file, SDL_FALSE);
     if (!source) return false;
     SDL_Surface* loaded = decode.image.decoder(source);
     SDL_RWclose(source);
