@@ -40,6 +40,8 @@ static void Limit(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &limit);
 }
 
+enum { RESULT_STATUS = 0, NO_RESULT_STATUS = 1 };
+
 // Past the soft CPU limit SIGXCPU ends the child, past the hard one SIGKILL.
 [[noreturn]] static void RunChild(void* shared, bool (*work)(void*, void*), void* context, rlim_t addressSpace,
                                   rlim_t data) {
@@ -52,7 +54,7 @@ static void Limit(int resource, rlim_t soft, rlim_t hard) {
     Limit(RLIMIT_CPU, BOUNDED_CPU_SECONDS, BOUNDED_CPU_SECONDS + 1);
     Limit(RLIMIT_AS, addressSpace + BOUNDED_MEMORY_BYTES, addressSpace + BOUNDED_MEMORY_BYTES);
     Limit(RLIMIT_DATA, data + BOUNDED_MEMORY_BYTES, data + BOUNDED_MEMORY_BYTES);
-    _exit(work(shared, context) ? 0 : 1);
+    _exit(work(shared, context) ? RESULT_STATUS : NO_RESULT_STATUS);
 }
 
 static int64_t NowMilliseconds(void) {
@@ -84,7 +86,7 @@ static bool Reaped(pid_t child) {
     int status;
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == RESULT_STATUS;
 }
 
 void* BoundedRun(size_t sharedBytes, bool (*work)(void* shared, void* context), void* context) {
@@ -101,3 +103,5 @@ void* BoundedRun(size_t sharedBytes, bool (*work)(void* shared, void* context), 
 }
 
 void BoundedRunFree(void* shared, size_t sharedBytes) { munmap(shared, sharedBytes); }
+
+void BoundedRunGiveUp(void) { _exit(NO_RESULT_STATUS); }

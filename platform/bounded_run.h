@@ -21,3 +21,5 @@ enum {
 // display connection.
 void* BoundedRun(size_t sharedBytes, bool (*work)(void* shared, void* context), void* context);
 void BoundedRunFree(void* shared, size_t sharedBytes);
+// Called by work, in the child, from however deep: ends the child at once, with no result.
+[[noreturn]] void BoundedRunGiveUp(void);

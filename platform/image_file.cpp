@@ -168,8 +168,11 @@ static bool PngFits(const unsigned char* head, FILE* file, off_t fileSize, Check
 // a thousand of them; and when the rows are done it inflates whatever image
 // data is left, to its end. So the decoder reads a PNG through this stream,
 // which leaves out the text chunks (a texture has no use for them) and ends
-// with an error once the image data inflates to more than the rows take, with
-// a margin for a writer's slack.
+// the decode once the image data inflates to more than the rows take, with a
+// margin for a writer's slack. SDL2_image 2.6 lets libpng go on after a short
+// read, on whatever its buffer held, so in a bounded child the stream ends the
+// child there and then; in the caller's process it only stops handing on
+// bytes and the load fails.
 enum { PNG_IMAGE_DATA_SLACK = 1024 * 1024, PNG_INFLATE_CHUNK = 32 * 1024, ZLIB_HEADER_SIZE = 2, RAW_DEFLATE = -15 };
 
 struct PngStream {
@@ -182,6 +185,7 @@ struct PngStream {
     int crcLeft = 0;
     bool imageData = false; // the chunk is IDAT
     bool overrun = false;
+    bool inChild;
     bool inflaterReady = false;
     int zlibHeaderLeft = ZLIB_HEADER_SIZE; // the inflater counts raw deflate data, without checksums
     z_stream inflater = {};
@@ -245,7 +249,10 @@ static size_t PngStreamRead(SDL_RWops* source, void* into, size_t size, size_t c
         } else if (stream.dataLeft > 0) {
             part = fread(to + got, 1, std::min<size_t>(wanted - got, stream.dataLeft), stream.file);
             stream.dataLeft -= (uint32_t)part;
-            if (stream.imageData && !CountImageData(stream, to + got, part)) stream.overrun = true;
+            if (stream.imageData && !CountImageData(stream, to + got, part)) {
+                if (stream.inChild) BoundedRunGiveUp();
+                stream.overrun = true;
+            }
         } else if (stream.crcLeft > 0) {
             part = fread(to + got, 1, std::min<size_t>(wanted - got, stream.crcLeft), stream.file);
             stream.crcLeft -= (int)part;
@@ -278,12 +285,15 @@ static int PngStreamClose(SDL_RWops* source) {
     return 0;
 }
 
+static bool PngStreamOverran(SDL_RWops* source) { return ((const PngStream*)source->hidden.unknown.data1)->overrun; }
+
 // The file from its start, as the stream above.
-static SDL_RWops* PngStreamOpen(FILE* file, uint64_t imageData) {
+static SDL_RWops* PngStreamOpen(FILE* file, uint64_t imageData, bool inChild) {
     SDL_RWops* source = SDL_AllocRW();
     if (!source) return nullptr;
     PngStream* stream = new PngStream;
     stream->file = file;
+    stream->inChild = inChild;
     stream->imageDataLimit = imageData + PNG_IMAGE_DATA_SLACK;
     stream->inflaterReady = inflateInit2(&stream->inflater, RAW_DEFLATE) == Z_OK;
     source->hidden.unknown.data1 = stream;
@@ -563,6 +573,7 @@ enum { RESULT_WIDTH, RESULT_HEIGHT, RESULT_PIXELS };
 struct Decode {
     FILE* file;
     CheckedImage image;
+    bool inChild;
     size_t Capacity() const { return (size_t)image.width * image.height; }
 };
 
@@ -571,13 +582,15 @@ static bool DecodeInto(void* result, void* context) {
     const Decode& decode = *(const Decode*)context;
     uint32_t* words = (uint32_t*)result;
     if (fseeko(decode.file, 0, SEEK_SET) != 0) return false;
-    SDL_RWops* source = decode.image.decoder == IMG_LoadPNG_RW ? PngStreamOpen(decode.file, decode.image.pngImageData)
-                                                                : SDL_RWFromFP(decode.file, SDL_FALSE);
+    bool png = decode.image.decoder == IMG_LoadPNG_RW;
+    SDL_RWops* source = png ? PngStreamOpen(decode.file, decode.image.pngImageData, decode.inChild)
+                            : SDL_RWFromFP(decode.file, SDL_FALSE);
     if (!source) return false;
     SDL_Surface* loaded = decode.image.decoder(source);
+    bool overran = png && PngStreamOverran(source);
     SDL_RWclose(source);
     if (!loaded) return false;
-    bool ok = CopyAsArgb(loaded, decode.image.cmyk, words + RESULT_PIXELS, decode.Capacity());
+    bool ok = !overran && CopyAsArgb(loaded, decode.image.cmyk, words + RESULT_PIXELS, decode.Capacity());
     words[RESULT_WIDTH] = loaded->w;
     words[RESULT_HEIGHT] = loaded->h;
     SDL_FreeSurface(loaded);
@@ -603,7 +616,7 @@ bool ImageFileLoad(const char* path, ImagePixels& out) {
     FILE* file = path ? SysOpenFileForReading(path) : nullptr;
     if (!file) return false;
     struct stat info;
-    Decode decode = {file, {}};
+    Decode decode = {file, {}, !DecodeInProcess};
     if (fstat(fileno(file), &info) == 0 && info.st_size <= MAX_IMAGE_FILE_BYTES)
         decode.image = CheckImage(file, info.st_size);
     bool ok = false;
