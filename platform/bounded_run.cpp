@@ -2,13 +2,11 @@
 #include "bounded_run.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -63,29 +61,25 @@ static int64_t NowMilliseconds(void) {
     return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-// Waits for the child to end, killing it at the wall-clock bound; always reaps
-// it. True when work returned true.
+// Waits for the child to end, looking every millisecond, and kills it at the
+// wall-clock bound; always reaps it. True when work returned true.
 static bool Reaped(pid_t child) {
-    int ending = (int)syscall(SYS_pidfd_open, child, 0);
-    if (ending >= 0) {
-        int64_t deadline = NowMilliseconds() + BOUNDED_WALL_MILLISECONDS;
-        for (;;) {
-            pollfd wait = {ending, POLLIN, 0};
-            int64_t left = deadline - NowMilliseconds();
-            int ready = poll(&wait, 1, left > 0 ? (int)left : 0);
-            if (ready > 0) break;
-            if (ready == 0 || errno != EINTR) {
-                kill(child, SIGKILL);
-                break;
-            }
-        }
-        close(ending);
-    } else {
-        kill(child, SIGKILL); // no way to wait with a bound
-    }
+    enum { LOOK_NANOSECONDS = 1000000 };
+    int64_t deadline = NowMilliseconds() + BOUNDED_WALL_MILLISECONDS;
     int status;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return false;
+    for (;;) {
+        pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) break;
+        if (ended < 0 && errno != EINTR) return false;
+        if (NowMilliseconds() >= deadline) {
+            kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0)
+                if (errno != EINTR) return false;
+            break;
+        }
+        timespec nap = {0, LOOK_NANOSECONDS};
+        nanosleep(&nap, nullptr);
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == RESULT_STATUS;
 }
 
