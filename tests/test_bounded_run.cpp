@@ -2,12 +2,9 @@
 // memory; work that spins, sleeps, grows, crashes or fails gives none, is
 // stopped within its bound, and leaves no child, no shared memory and no open
 // file behind.
-#include <dirent.h>
-#include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,7 +14,7 @@
 
 #include "bounded_run.h"
 #include "case_table.h"
-#include "replay_harness.h"
+#include "leftovers.h"
 
 enum { SHARED_BYTES = 1 << 20, MEGABYTE = 1 << 20, GROWTH_BYTES = 2 * BOUNDED_MEMORY_BYTES };
 static const char Answer[] = "decoded";
@@ -61,26 +58,6 @@ static double NowSeconds(void) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
 }
-
-// The lines of this process's memory map that are shared anonymous memory.
-static int SharedMappings(void) {
-    std::string maps = ReadFile("/proc/self/maps");
-    int count = 0;
-    for (size_t at = maps.find("/dev/zero (deleted)"); at != std::string::npos;
-         at = maps.find("/dev/zero (deleted)", at + 1))
-        count++;
-    return count;
-}
-
-static int OpenFiles(void) {
-    DIR* folder = opendir("/proc/self/fd");
-    int count = 0;
-    while (readdir(folder)) count++;
-    closedir(folder);
-    return count;
-}
-
-static bool NoChildLeft(void) { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
 
 struct RunCase {
     const char* label;

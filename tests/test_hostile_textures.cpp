@@ -16,6 +16,7 @@
 #include "editor.h"
 #include "image_file.h"
 #include "in_process.h"
+#include "leftovers.h"
 #include "platform.h"
 #include "renderer.h"
 #include "replay_harness.h"
@@ -378,6 +379,44 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, HostileTexture, testing::Values(
                 false, 0},
     HostileCase{"a TGA cut short", [] { return TgaDeclaring(LARGEST_SIDE, LARGEST_SIDE); }, false, 0},
     HostileCase{"a BMP cut short", [] { return BmpDeclaring(LARGEST_SIDE, LARGEST_SIDE); }, false, 0}));
+
+// ---- what a load leaves behind ---------------------------------------------------
+
+// A PNG whose image data is cut short: its decoder fails.
+static std::string PngOfBrokenData(void) {
+    std::string png = FlatPng(SMALL_SIDE, SMALL_SIDE, 4);
+    size_t data = png.find("IDAT") + 4;
+    png[data + 2] ^= 0x55; // inside the first deflate block's header
+    return png;
+}
+
+struct LoadCase {
+    const char* label;
+    std::string (*bytes)(void);
+    bool loads;
+};
+
+// Each way a load ends, in this process: loaded, refused by the checks, given
+// up by the decoding child, failed in the decoder; no child, no shared memory
+// and no open file stays.
+TEST(HostileTextures, NoLoadLeavesAChildSharedMemoryOrAFile) {
+    const LoadCase cases[] = {
+        {"a PNG", [] { return FlatPng(SMALL_SIDE, SMALL_SIDE, 4); }, true},
+        {"a TGA cut short", [] { return TgaDeclaring(LARGEST_SIDE, LARGEST_SIDE); }, false},
+        {"a PNG whose image data runs on", PngWithImageDataPastTheImage, false},
+        {"a PNG of broken data", PngOfBrokenData, false},
+    };
+    for (const LoadCase& c : cases) {
+        std::string path = Scratch("leftovers.png");
+        WriteFile(path, c.bytes());
+        int mappings = SharedMappings(), files = OpenFiles();
+        ImagePixels loaded;
+        EXPECT_EQ(ImageFileLoad(path.c_str(), loaded), c.loads) << c.label;
+        EXPECT_TRUE(NoChildLeft()) << c.label;
+        EXPECT_EQ(SharedMappings(), mappings) << c.label;
+        EXPECT_EQ(OpenFiles(), files) << c.label;
+    }
+}
 
 // ---- CMYK JPEGs in their true colours ------------------------------------------
 
