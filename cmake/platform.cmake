@@ -22,6 +22,7 @@ add_library(platform_common OBJECT
   ${PLATFORM_DIR}/images.cpp
   ${PLATFORM_DIR}/font.cpp
   ${PLATFORM_DIR}/image_file.cpp
+  ${PLATFORM_DIR}/bounded_run.cpp
   ${PLATFORM_DIR}/sys_file.cpp
   ${PLATFORM_DIR}/input_latch.cpp)
 # The platform's own headers are for the platform, its programs and its tests.
