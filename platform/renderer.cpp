@@ -895,5 +895,5 @@ void GfxPresent(void) {
     BackHoldsShown = true;
     ShownVisibleVersion = VisibleVersion;
     PresentCount++;
-    BackendPresent();
+    FinishPresent();
 }

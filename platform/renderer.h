@@ -24,9 +24,9 @@ uint64_t RendererPresentCount(void); // every GfxPresent, repeated frame or not
 // For benchmarks of drawing: every frame is drawn, none taken as a repeat of the one shown.
 void RendererDrawEveryFrame(bool on);
 
-// Provided by the backend: GfxPresent has made the back screen's frame the
-// visible one and calls this to show it and to pace.
-void BackendPresent(void);
+// GfxPresent has made the back screen's frame the visible one and ends in this
+// (backend.cpp): time passes, and the backend shows the frame and paces.
+void FinishPresent(void);
 
 // For tests: the pixels of a draw target (GFX_BACK_SCREEN or GFX_VISIBLE_SCREEN),
 // 320x240 XRGB8888, until the next drawing call or present.
