@@ -5,7 +5,6 @@
 
 #include "input_latch.h"
 #include "platform.h"
-#include "renderer.h"
 
 int SysPumpMessages(void) {
     LatchTimePasses();

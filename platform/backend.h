@@ -1,11 +1,11 @@
-// What a backend implements: the real window (sys_sdl.cpp and the *_sdl.cpp and
-// x11_probe.cpp beside it) and the headless replay (sys_replay.cpp, in_replay.cpp
-// and replay_script.cpp) each define every function below.
+// What every backend defines: the real window (sys_sdl.cpp with vid_sdl.cpp,
+// in_sdl.cpp and x11_probe.cpp) and the headless replay (sys_replay.cpp with
+// in_replay.cpp) each define the calls and the hooks below.
 //
-// The rest of platform.h's Sys and Input halves is defined once for both in
-// backend.cpp: the calls where time passes or keys and buttons are read. They
-// keep the pass rule of platform.h with the latch (input_latch.h) around the
-// hooks below, so a backend only feeds the latch its presses and releases.
+// platform.h's other Sys and Input calls, those where time passes or keys and
+// buttons are read, are backend.cpp's, the same for every backend: they make
+// the latch's calls (input_latch.h) in the order platform.h's pass rule needs,
+// around the hooks, so a backend only feeds the latch its presses and releases.
 #pragma once
 #include <stdint.h>
 
@@ -22,6 +22,11 @@ void InputGetMousePos(int* x, int* y);
 void InputFlushChars(void);
 int InputNextChar(int take);
 
+// ---- for the renderer -------------------------------------------------------
+// GfxPresent has made the back screen's frame the visible one and ends in this:
+// time passes, and the backend shows the frame and paces.
+void FinishPresent(void);
+
 // ---- hooks of the shared calls ---------------------------------------------
 // Takes in the input that has come since, into LatchedKeys and LatchedButtons:
 // before every reading, and before a pass ends.
@@ -32,7 +37,7 @@ int BackendPump(void);
 // SysWaitAnyInput once time has passed: returns when the wait is over.
 void BackendWaitAnyInput(void);
 void BackendSleep(int ms);
-// GfxPresent has made the back screen's frame the visible one: shows it and paces.
+// Shows the frame just presented, and paces.
 void BackendPresent(void);
 // SysSetWindowed up to the keys, which the shared call forgets: the colour
 // format of the mode, the back screen selected. 0 on success.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "font.h"
 #include "image_file.h"
 #include "platform.h"

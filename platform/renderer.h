@@ -24,10 +24,6 @@ uint64_t RendererPresentCount(void); // every GfxPresent, repeated frame or not
 // For benchmarks of drawing: every frame is drawn, none taken as a repeat of the one shown.
 void RendererDrawEveryFrame(bool on);
 
-// GfxPresent has made the back screen's frame the visible one and ends in this
-// (backend.cpp): time passes, and the backend shows the frame and paces.
-void FinishPresent(void);
-
 // For tests: the pixels of a draw target (GFX_BACK_SCREEN or GFX_VISIBLE_SCREEN),
 // 320x240 XRGB8888, until the next drawing call or present.
 const uint32_t* RendererTargetPixels(int target);

@@ -1,3 +1,4 @@
+// A replay script read line by line: the time, a verb of the one table below, its arguments.
 #include "replay_script.h"
 
 #include <errno.h>

@@ -27,6 +27,8 @@ static uint32_t ClockStartMs;
 static bool VBlankAvailable = true;
 static bool VBlankWait;
 
+int PointerX, PointerY;
+std::deque<unsigned char> TypedBytes;
 static bool Closed;
 static bool ClosedByRunner;
 static bool Inactive;
@@ -37,7 +39,8 @@ static void ResetReplayState(void) {
     NextEvent = 0;
     ClockUs = 0;
     LatchReset();
-    ReplayInputReset();
+    PointerX = PointerY = 0;
+    TypedBytes.clear();
     Closed = ClosedByRunner = Inactive = RestorePending = false;
 }
 
@@ -71,12 +74,12 @@ static void SaveShot(const std::string& fileName) {
 
 static void ApplyEvent(const ReplayEvent& event) {
     switch (event.kind) {
-    case EVENT_MOVE: ReplayMovePointer(event.x, event.y); break;
+    case EVENT_MOVE: PointerX = event.x; PointerY = event.y; break;
     case EVENT_PRESS: LatchPress(&LatchedButtons, event.x); break;
     case EVENT_RELEASE: LatchRelease(&LatchedButtons, event.x); break;
     case EVENT_KEY_DOWN: LatchPress(&LatchedKeys, event.x); break;
     case EVENT_KEY_UP: LatchRelease(&LatchedKeys, event.x); break;
-    case EVENT_TYPE: ReplayTypeBytes(event.bytes); break;
+    case EVENT_TYPE: TypedBytes.insert(TypedBytes.end(), event.bytes.begin(), event.bytes.end()); break;
     case EVENT_SHOT: SaveShot(event.bytes); break;
     case EVENT_CLOSE: Closed = true; break;
     case EVENT_DEACTIVATE: Inactive = true; break;
