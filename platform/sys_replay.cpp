@@ -1,6 +1,7 @@
-// Headless backend: a script of timed input events drives a virtual clock.
-// Time passes only in sleeps, presents, input waits and while inactive; every
-// call first applies the events whose time has come, in script order.
+// Headless backend: a script of timed input events (replay_script.cpp) drives
+// a virtual clock. Time passes only in sleeps, presents, input waits and while
+// inactive; every call first applies the events whose time has come, in script
+// order. The pointer and typed bytes they leave are read in in_replay.cpp.
 #include <stdio.h>
 #include <stdlib.h>
 
