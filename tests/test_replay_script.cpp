@@ -68,6 +68,35 @@ INSTANTIATE_TEST_SUITE_P(Lines, BrokenLines, testing::Values(
     BrokenLine{"time going back", "200 move 0 0\n200 move 1 1\n199 close\n", 3},
     BrokenLine{"CR LF line ends", "100 close\r\n\r\n100 jump\r\n", 3}));
 
+// What the runner prints for a broken line: the verb, and what it takes or needs.
+struct Reason {
+    const char* label;
+    const char* script;
+    const char* error;
+};
+
+using Reasons = testing::TestWithParam<Reason>;
+
+TEST_P(Reasons, SayWhatTheVerbTakes) {
+    const Reason& c = GetParam();
+    std::string error;
+    EXPECT_FALSE(ReplayLoadScript(c.script, &error));
+    EXPECT_EQ(error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Verbs, Reasons, testing::Values(
+    Reason{"unknown", "100 jump\n", "line 1: unknown verb 'jump'"},
+    Reason{"too few", "100 move 1\n", "line 1: move takes 2 arguments, not 1"},
+    Reason{"one too many", "100 keyup 1 2\n", "line 1: keyup takes 1 argument, not 2"},
+    Reason{"none wanted", "100 activate now\n", "line 1: activate takes 0 arguments, not 1"},
+    Reason{"not a point", "100 move 1 x\n", "line 1: move needs two whole numbers"},
+    Reason{"not a button", "100 release middle\n", "line 1: release needs left or right"},
+    Reason{"not a key", "100 keydown 256\n", "line 1: keydown needs a key code 0-255"},
+    Reason{"not a byte", "100 byte -1\n", "line 1: byte needs a value 0-255"},
+    Reason{"text glued", "100 text\tabc\n", "line 1: text must be followed by one space"},
+    Reason{"text beyond Shift-JIS", "100 text \xF0\x9F\x98\x80\n", "line 1: text is not UTF-8 that Shift-JIS can hold"},
+    Reason{"time back", "200 close\n199 close\n", "line 2: time goes back (199 after 200)"}));
+
 TEST(ReplayScript, CommentsBlankLinesAndLineEndsAreAccepted) {
     Load("\xEF\xBB\xBF# starts with a byte-order mark\r\n"
          "\r\n"
