@@ -1,9 +1,8 @@
-// The software renderer shared by both backends, and what each backend
-// provides to it. Only platform/ includes this.
+// The software renderer shared by both backends. Only platform/ includes this.
 #pragma once
 #include <stdint.h>
 
-enum { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 240 };
+#include "screen.h"
 
 // How a ColourValue is packed: RGB565 in full screen (the 16-bit mode the
 // editor asks for), XRGB8888 in a window.
