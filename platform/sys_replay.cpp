@@ -181,12 +181,17 @@ int BackendPump(void) {
     return Closed ? -1 : 0;
 }
 
+// Runs the script on while input is held (or while none is), until the window closes.
+static void JumpWhileHeldIs(bool held) {
+    while (AnyInputHeld() == held && !Closed && JumpToNextEvent()) {
+    }
+}
+
 void BackendWaitAnyInput(void) {
     ApplyDueEvents();
-    while (AnyInputHeld() && !Closed && JumpToNextEvent()) {
-    }
-    while (!AnyInputHeld() && !Closed && JumpToNextEvent()) {
-    }
+    JumpWhileHeldIs(true);
+    JumpWhileHeldIs(false);
+    JumpWhileHeldIs(true);
 }
 
 uint32_t SysTimeMs(void) {

@@ -88,7 +88,7 @@ int BackendPump(void) {
     return WindowClosed ? -1 : 0;
 }
 
-void BackendWaitAnyInput(void) {
+static void WaitUntilAllReleased(void) {
     for (;;) {
         BackendTakeInput();
         WaitWhileInactive();
@@ -96,6 +96,10 @@ void BackendWaitAnyInput(void) {
         ShowVisibleIfChanged();
         SDL_Delay(INPUT_POLL_MS);
     }
+}
+
+void BackendWaitAnyInput(void) {
+    WaitUntilAllReleased();
     uint32_t pressesBefore = PressesSoFar();
     while (!WindowClosed && PressesSoFar() == pressesBefore) {
         ShowVisibleIfChanged();
@@ -103,6 +107,7 @@ void BackendWaitAnyInput(void) {
         BackendTakeInput();
         WaitWhileInactive();
     }
+    WaitUntilAllReleased();
 }
 
 uint32_t SysTimeMs(void) {
