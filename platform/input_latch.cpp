@@ -2,10 +2,12 @@
 
 #include <string.h>
 
+#include <initializer_list>
+
 #include "platform.h"
 
-InputLatch LatchedKeys;
-InputLatch LatchedButtons;
+InputLatch LatchedKeys = {true, {}, {}, {}, false};
+InputLatch LatchedButtons = {false, {}, {}, {}, false};
 static bool ReadSincePresent;
 
 static const int ButtonBits[] = {INPUT_MOUSE_LEFT, INPUT_MOUSE_RIGHT};
@@ -15,17 +17,22 @@ void LatchPress(InputLatch* latch, int code) {
     latch->unseen[code] = 1;
 }
 
-// A key held at some moment since the last reading is still seen by the next,
-// so keys pressed together count together even when one is let go first. A
-// button is held at the moment of the reading.
 void LatchRelease(InputLatch* latch, int code) {
-    if (latch == &LatchedKeys && latch->held[code]) latch->unseen[code] = 1;
+    if (latch->releaseSeen && latch->held[code]) latch->unseen[code] = 1;
     latch->held[code] = 0;
 }
 
+static void ForgetCodes(InputLatch* latch) {
+    memset(latch->held, 0, sizeof latch->held);
+    memset(latch->unseen, 0, sizeof latch->unseen);
+    memset(latch->seen, 0, sizeof latch->seen);
+}
+
 void LatchReset(void) {
-    LatchedKeys = {};
-    LatchedButtons = {};
+    for (InputLatch* latch : {&LatchedKeys, &LatchedButtons}) {
+        ForgetCodes(latch);
+        latch->readThisPass = false;
+    }
     ReadSincePresent = false;
 }
 
@@ -77,9 +84,7 @@ void LatchPresentDone(void) {
 }
 
 void LatchForgetKeys(void) {
-    memset(LatchedKeys.held, 0, sizeof LatchedKeys.held);
-    memset(LatchedKeys.unseen, 0, sizeof LatchedKeys.unseen);
-    memset(LatchedKeys.seen, 0, sizeof LatchedKeys.seen);
+    ForgetCodes(&LatchedKeys);
 }
 
 static void SeeAllOf(InputLatch* latch) {

@@ -1,10 +1,15 @@
-// Keys and mouse buttons held and pressed, kept the same way by both backends
-// so that they follow the one rule platform.h states for readings and passes.
+// Keys and mouse buttons held and pressed, kept by the one rule platform.h
+// states for readings and passes. A backend feeds in presses and releases (and
+// may ask what is held); the shared calls of backend.cpp read and end passes.
 #pragma once
 
 enum { LATCH_CODE_COUNT = 256 };
 
 struct InputLatch {
+    // A code let go since the last reading is seen by the next once more (keys,
+    // so keys pressed together count together even when one is let go first);
+    // else a reading shows what is held at that moment and what was pressed (buttons).
+    const bool releaseSeen;
     unsigned char held[LATCH_CODE_COUNT];
     unsigned char unseen[LATCH_CODE_COUNT]; // pressed since the last reading
     unsigned char seen[LATCH_CODE_COUNT];   // shown to a reading since time last passed

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <algorithm>
 
+#include "backend.h"
 #include "font.h"
 #include "frame_record.h"
 #include "images.h"
@@ -158,5 +159,5 @@ void GfxBlitRotated(int x, int y, int cx, int cy, double scale, double angle, in
 void GfxPresent(void) {
     PresentRecordedFrame();
     PresentCount++;
-    BackendPresent();
+    FinishPresent();
 }

@@ -1,5 +1,4 @@
-// The software renderer shared by both backends, and what each backend
-// provides to it. Only platform/ includes this.
+// The software renderer shared by both backends. Only platform/ includes this.
 #pragma once
 #include <stdint.h>
 
@@ -23,10 +22,6 @@ uint64_t RendererVisibleVersion(void);
 uint64_t RendererPresentCount(void); // every GfxPresent, repeated frame or not
 // For benchmarks of drawing: every frame is drawn, none taken as a repeat of the one shown.
 void RendererDrawEveryFrame(bool on);
-
-// Provided by the backend: GfxPresent has made the back screen's frame the
-// visible one and calls this to show it and to pace.
-void BackendPresent(void);
 
 // For tests: the pixels of a draw target (GFX_BACK_SCREEN or GFX_VISIBLE_SCREEN),
 // 320x240 XRGB8888, until the next drawing call or present.

@@ -3,6 +3,9 @@
 #include <stdint.h>
 #include <string>
 
+// The runner's exit status when it had to close the window itself, or give up waiting after.
+enum { EXIT_CLOSED_BY_RUNNER = 3 };
+
 // Parses a script; on a broken line returns false with "line N: why" in error.
 bool ReplayLoadScript(const std::string& text, std::string* error);
 void ReplaySetVBlankAvailable(bool available); // false: presents never wait (--no-vblank)

@@ -9,7 +9,7 @@
 #include "editor.h"
 #include "replay.h"
 
-enum { EXIT_BAD_INPUT = 2, EXIT_CLOSED_BY_RUNNER = 3, SHOW_NORMAL = 1 };
+enum { EXIT_BAD_INPUT = 2, SHOW_NORMAL = 1 };
 
 static int Usage(void) {
     fprintf(stderr, "usage: as-editor-replay [--no-vblank] [--clock-start MS] SCRIPT\n");

@@ -33,40 +33,61 @@ static void CountRestore(void) { RestoreCount++; }
 struct BrokenLine {
     const char* label;
     const char* script;
-    int line;
+    const char* error; // as the runner prints it after the script's name
 };
 
 using BrokenLines = testing::TestWithParam<BrokenLine>;
 
-TEST_P(BrokenLines, AreRefusedWithTheirNumber) {
+TEST_P(BrokenLines, AreRefusedWithTheirNumberAndWhy) {
     const BrokenLine& c = GetParam();
     std::string error;
     EXPECT_FALSE(ReplayLoadScript(c.script, &error));
-    EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << error;
+    EXPECT_EQ(error, c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BrokenLines, testing::Values(
-    BrokenLine{"unknown verb", "# a replay\n\n100 jump\n", 3},
-    BrokenLine{"no time", "move 1 2\n", 1},
-    BrokenLine{"negative time", "-5 move 1 2\n", 1},
-    BrokenLine{"time glued to the verb", "100move 1 2\n", 1},
-    BrokenLine{"time beyond the clock", "1234567890123 close\n", 1},
-    BrokenLine{"no verb", "100 close\n100\n", 2},
-    BrokenLine{"move with one number", "100 move 1\n", 1},
-    BrokenLine{"move with a word", "100 move 1 x\n", 1},
-    BrokenLine{"move past 32 bits", "100 move 2147483648 0\n", 1},
-    BrokenLine{"middle button", "100 press middle\n", 1},
-    BrokenLine{"key 256", "100 keydown 256\n", 1},
-    BrokenLine{"key -1", "100 keyup -1\n", 1},
-    BrokenLine{"byte 256", "100 byte 256\n", 1},
-    BrokenLine{"byte with two values", "100 byte 1 2\n", 1},
-    BrokenLine{"shot without a file", "100 shot\n", 1},
-    BrokenLine{"close with an argument", "100 close now\n", 1},
-    BrokenLine{"text glued to its verb", "100 text\tabc\n", 1},
-    BrokenLine{"text not UTF-8", "100 text \xFF\n", 1},
-    BrokenLine{"text outside Shift-JIS", "100 text \xF0\x9F\x98\x80\n", 1},
-    BrokenLine{"time going back", "200 move 0 0\n200 move 1 1\n199 close\n", 3},
-    BrokenLine{"CR LF line ends", "100 close\r\n\r\n100 jump\r\n", 3}));
+    BrokenLine{"unknown verb", "# a replay\n\n100 jump\n",
+               "line 3: unknown verb 'jump'"},
+    BrokenLine{"no time", "move 1 2\n",
+               "line 1: a line must start with its time in whole milliseconds"},
+    BrokenLine{"negative time", "-5 move 1 2\n",
+               "line 1: a line must start with its time in whole milliseconds"},
+    BrokenLine{"time glued to the verb", "100move 1 2\n",
+               "line 1: a line must start with its time in whole milliseconds"},
+    BrokenLine{"time beyond the clock", "1234567890123 close\n",
+               "line 1: time too large"},
+    BrokenLine{"no verb", "100 close\n100\n",
+               "line 2: no verb after the time"},
+    BrokenLine{"move with one number", "100 move 1\n",
+               "line 1: move takes 2 arguments, not 1"},
+    BrokenLine{"move with a word", "100 move 1 x\n",
+               "line 1: move needs two whole numbers"},
+    BrokenLine{"move past 32 bits", "100 move 2147483648 0\n",
+               "line 1: move needs two whole numbers"},
+    BrokenLine{"middle button", "100 press middle\n",
+               "line 1: press needs left or right"},
+    BrokenLine{"key 256", "100 keydown 256\n",
+               "line 1: keydown needs a key code 0-255"},
+    BrokenLine{"key -1", "100 keyup -1\n",
+               "line 1: keyup needs a key code 0-255"},
+    BrokenLine{"byte 256", "100 byte 256\n",
+               "line 1: byte needs a value 0-255"},
+    BrokenLine{"byte with two values", "100 byte 1 2\n",
+               "line 1: byte takes 1 argument, not 2"},
+    BrokenLine{"shot without a file", "100 shot\n",
+               "line 1: shot takes 1 argument, not 0"},
+    BrokenLine{"close with an argument", "100 close now\n",
+               "line 1: close takes 0 arguments, not 1"},
+    BrokenLine{"text glued to its verb", "100 text\tabc\n",
+               "line 1: text must be followed by one space"},
+    BrokenLine{"text not UTF-8", "100 text \xFF\n",
+               "line 1: text is not UTF-8 that Shift-JIS can hold"},
+    BrokenLine{"text outside Shift-JIS", "100 text \xF0\x9F\x98\x80\n",
+               "line 1: text is not UTF-8 that Shift-JIS can hold"},
+    BrokenLine{"time going back", "200 move 0 0\n200 move 1 1\n199 close\n",
+               "line 3: time goes back (199 after 200)"},
+    BrokenLine{"CR LF line ends", "100 close\r\n\r\n100 jump\r\n",
+               "line 3: unknown verb 'jump'"}));
 
 TEST(ReplayScript, CommentsBlankLinesAndLineEndsAreAccepted) {
     Load("\xEF\xBB\xBF# starts with a byte-order mark\r\n"

@@ -1,7 +1,8 @@
 // The editor's one door to the machine: window, drawing, images, text, input,
-// clocks and sleep. Two backends implement the Sys and Input halves (a real
-// SDL2 window and a headless replay of scripted input); both share one
-// software renderer for the Gfx half. Both keep one contract:
+// clocks and sleep. Two backends (a real SDL2 window and a headless replay of
+// scripted input) implement what platform/backend.h lists of the Sys and Input
+// halves; they share one software renderer for the Gfx half and the calls where
+// time passes or input is read, so both keep one contract:
 //
 // Time passes only in SysSleep, GfxPresent, SysPumpMessages and
 // SysWaitAnyInput (the replay's clock moves nowhere else; the window's input
