@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -54,12 +55,6 @@ static std::vector<std::string> FolderEntries(void) {
     return names;
 }
 
-static std::string JoinLines(const std::vector<const char*>& lines) {
-    std::string bytes;
-    for (const char* line : lines) bytes += std::string(line) + "\r\n";
-    return bytes;
-}
-
 // Every value a line carries is distinct; what the writer must leave out holds 7777.
 static void FillKnownDefinition(void) {
     FillTable(7777);
@@ -80,7 +75,7 @@ static void FillKnownDefinition(void) {
     }
 }
 
-static const std::vector<const char*> KNOWN_FILE_LINES = {
+static const std::vector<std::string> LITERAL_LINES = {
     "【性能設定】,,,,,",
     "アームドスーツ名,TESTSUIT,,,,",
     "使用テクスチャ名,suit.bmp,,,,",
@@ -150,6 +145,9 @@ static const std::vector<const char*> KNOWN_FILE_LINES = {
     "【設定終了】",
 };
 
+static std::vector<std::string> KnownFileLines(void) { FillKnownDefinition(); return LayoutLines("TESTSUIT", "suit.bmp", DefinitionTable); }
+TEST(DefinitionFile, Transitional) { EXPECT_EQ(KnownFileLines(), LITERAL_LINES); }
+static const std::vector<std::string> KNOWN_FILE_LINES = LITERAL_LINES;
 TEST(DefinitionFile, WriterProducesTheLayoutByteForByte) {
     EnterTestDir("definition_writer_layout");
     EXPECT_EQ(KNOWN_FILE_LINES.size(), 67u);
@@ -169,7 +167,7 @@ TEST(DefinitionFile, EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
     SetNames("", "");
     strcpy(DefinitionFileName, "empty.csv");
     EXPECT_EQ(WriteDefinitionFile(), 0);
-    std::vector<const char*> lines = KNOWN_FILE_LINES;
+    std::vector<std::string> lines = KNOWN_FILE_LINES;
     lines[1] = "アームドスーツ名,,,,,";
     lines[2] = "使用テクスチャ名,,,,,";
     EXPECT_TRUE(ReadFile("empty.csv") == JoinLines(lines));
@@ -278,6 +276,34 @@ static std::string CarriageReturnOnlyFile(void) {
     return "【ボーン設定】\n" + firstLines + std::string(98 - kept, 'x') + ",\r" + "ボーン胴体,9,8\r";
 }
 
+// The reader takes the file in blocks of 64 KB: a bone line straddles each of
+// the first eight block edges, the edge falling at another byte of it each time,
+// with blank lines between them.
+enum { READ_BLOCK = 1 << 16, EDGE_LINES = 8 };
+
+static std::string BlockEdgeLine(int bone) { return std::string(BoneKeys[bone + 1]) + ",12345678," + std::to_string(-1000 - bone) + ",\r\n"; }
+
+static std::string BlockEdgeFile(void) {
+    std::string bytes = "【ボーン設定】\r\n";
+    for (int bone = 0; bone < EDGE_LINES; bone++) {
+        std::string line = BlockEdgeLine(bone);
+        size_t before = 1 + (size_t)bone * (line.size() - 4) / EDGE_LINES; // from the key's second byte to the CR's byte before
+        size_t edge = (size_t)(bone + 1) * READ_BLOCK;
+        bytes.append(edge - before - bytes.size(), '\n');
+        bytes += line;
+    }
+    return bytes + "ボーンベース,5,6,\r\n";
+}
+
+static std::vector<Cell> BlockEdgeCells(void) {
+    std::vector<Cell> cells = {{5, 0, 0, 5}, {5, 0, 1, 6}};
+    for (int bone = 0; bone < EDGE_LINES; bone++) {
+        cells.push_back({5, bone + 1, 0, 12345678});
+        cells.push_back({5, bone + 1, 1, -1000 - bone});
+    }
+    return cells;
+}
+
 static std::string LongNameFile(void) {
     return "【性能設定】\nアームドスーツ名," + std::string(82, 'N') + "ok,7\n";
 }
@@ -302,6 +328,7 @@ static const std::vector<ReaderCase> READER_CASES = {
     {"zero byte ends the piece's text", "【ボーン設定】\nボーンベース,1\0,2\nボーン左腕,3,4\n"s,
      {{5, 0, 0, 1}, {5, 1, 0, 3}, {5, 1, 1, 4}}, nullptr, nullptr},
     {"zero byte first ends the reading", "【ボーン設定】\n\0abc\nボーンベース,1,2\n"s, {}, nullptr, nullptr},
+    {"lines across the read blocks' edges", BlockEdgeFile(), BlockEdgeCells(), nullptr, nullptr},
     {"long name cut, its rest a line of its own", LongNameFile(), {{0, 0, 0, 7}},
      "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", nullptr},
     {"key in a foreign section", "【武器設定】\n重さ,3\n", {{2, 2, 0, 3}}, nullptr, nullptr},

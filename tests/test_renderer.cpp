@@ -49,6 +49,13 @@ static PixelSet Block(int left, int top, int right, int bottom) {
     return block;
 }
 
+static int CountLit(int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++) count += At(x, y) != 0;
+    return count;
+}
+
 static int White(void) { return GfxMakeColour(255, 255, 255); }
 
 // ---- rectangles --------------------------------------------------------------
@@ -575,6 +582,30 @@ TEST(Renderer, MenuTextsScreen) {
     std::string path = FixtureDir + "/menu_text.png";
     EXPECT_TRUE(ImageFileSavePng(path.c_str(), RendererTargetPixels(GFX_BACK_SCREEN), SCREEN_WIDTH, SCREEN_HEIGHT));
     EXPECT_TRUE(FileExists(path));
+
+    // Every character shows in its cell, and the yellow copy has the white one's shape.
+    y = 10;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        PixelSet white, yellow;
+        for (int dy = 0; dy < 12; dy++)
+            for (int x = 10; x < 160; x++) {
+                if (At(x, y + dy) == 0xFFFFFF) white.insert({x, y + dy});
+                if (At(x + 160, y + dy) == 0xFFFF00) yellow.insert({x, y + dy});
+            }
+        EXPECT_EQ(white, yellow);
+        int x = 10;
+        for (const unsigned char* at = (const unsigned char*)text; *at;) {
+            bool doubleByte = (*at >= 0x81 && *at <= 0x9F) || (*at >= 0xE0 && *at <= 0xFC);
+            int advance = doubleByte ? 11 : 6;
+            if (*at != ' ') {
+                EXPECT_GT(CountLit(x, y, x + advance, y + 12), 0) << "the character at x " << x;
+            }
+            at += doubleByte ? 2 : 1;
+            x += advance;
+        }
+        y += 12;
+    }
 }
 
 // ---- repeated frames ---------------------------------------------------------
@@ -646,3 +677,66 @@ TEST(Renderer, RepeatedFramesComeOutAsDrawn) {
     GfxPresent();
     EXPECT_EQ(Visible()[300], 0u);
 }
+
+// A frame that repeats the calls of the one shown but for one value of one call
+// comes out as drawn: each value of a call is part of the comparison.
+struct FrameChange {
+    const char* label;
+    void (*draw)(int image, bool changed);
+};
+
+using RepeatedFrame = testing::TestWithParam<FrameChange>;
+
+TEST_P(RepeatedFrame, ChangedInOneValueComesOutAsDrawn) {
+    const FrameChange& c = GetParam();
+    Fresh(COLOUR_XRGB8888);
+    int image = LoadFixture();
+    auto drawn = [&](bool changed) {
+        c.draw(image, changed);
+        const uint32_t* pixels = RendererTargetPixels(GFX_BACK_SCREEN);
+        return std::vector<uint32_t>(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+    };
+    std::vector<uint32_t> unchanged = drawn(false), expected = drawn(true);
+    ASSERT_NE(unchanged, expected) << "the change shows on the screen";
+    c.draw(image, false);
+    GfxPresent();
+    c.draw(image, false);
+    GfxPresent();
+    c.draw(image, true);
+    GfxPresent();
+    int differing = 0;
+    for (int at = 0; at < SCREEN_WIDTH * SCREEN_HEIGHT; at++) differing += Visible()[at] != expected[at];
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneValue, RepeatedFrame, testing::Values(
+    FrameChange{"a rectangle's colour", [](int, bool changed) {
+        GfxClearTarget();
+        GfxRect(10, 10, 20, 20, changed ? GfxMakeColour(0, 0, 255) : White(), 1);
+    }},
+    FrameChange{"the opacity", [](int, bool changed) {
+        GfxClearTarget();
+        GfxRect(0, 0, 40, 40, GfxMakeColour(100, 0, 255), 1);
+        GfxSetBlending(1, changed ? 200 : 100);
+        GfxRect(10, 10, 30, 30, GfxMakeColour(255, 255, 0), 1);
+        GfxSetBlending(0, 0);
+    }},
+    FrameChange{"blending on", [](int, bool changed) {
+        GfxClearTarget();
+        GfxRect(0, 0, 40, 40, GfxMakeColour(100, 0, 255), 1);
+        GfxSetBlending(changed ? 1 : 0, 100);
+        GfxRect(10, 10, 30, 30, GfxMakeColour(255, 255, 0), 1);
+        GfxSetBlending(0, 0);
+    }},
+    FrameChange{"a text's colour", [](int, bool changed) {
+        GfxClearTarget();
+        GfxPrintAt(40, 40, changed ? GfxMakeColour(255, 0, 0) : White(), "%d", 7);
+    }},
+    FrameChange{"a line's thickness", [](int, bool changed) {
+        GfxClearTarget();
+        GfxLine(10, 10, 50, 10, White(), changed ? 3 : 1);
+    }},
+    FrameChange{"a rotated blit's angle", [](int image, bool changed) {
+        GfxClearTarget();
+        GfxBlitRotated(100, 50, 1, 2, 1.0, changed ? DEGREES_90 : 0.0, image, 0, 0);
+    }}));

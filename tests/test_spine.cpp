@@ -101,7 +101,8 @@ TEST(Spine, EscapeAndCloseEndWithZero) {
 }
 
 // After Alt+Enter the colours are made again for the window's format, so they draw
-// right; a colour kept from full screen would not.
+// right; a colour kept from full screen would not. The menu's near-black item tells
+// the two apart: full screen's 16 bits make it black.
 TEST(Spine, AltEnterSwitchesBothWaysWithColoursMadeAgain) {
     std::string dir = DefinitionDir("alt_enter");
     Script script;
@@ -121,6 +122,8 @@ TEST(Spine, AltEnterSwitchesBothWaysWithColoursMadeAgain) {
         EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
         EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
     }
+    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "window.png"), 10, 40, 100, 50, 0x010101));
+    EXPECT_FALSE(AnyPixel(LoadedShot(dir, "fullscreen.png"), 10, 40, 100, 50, 0x010101));
 }
 
 TEST(Spine, EnterAloneOrAltAloneSwitchesNothing) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -433,7 +434,10 @@ INSTANTIATE_TEST_SUITE_P(ExitAndTheRightButton, WaysOut, testing::Values(
          PressAndRelease(s, 130, 140);
          RightClick(s); // the next run's stage 1
      },
-     {10, 10, 246, 226, 2, 12}}));
+     {10, 10, 246, 226, 2, 12}},
+    Leaving{"EXIT's top left corner in stage 1", [](Script& s) { PressAndRelease(s, 260, 230); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"EXIT's top right corner in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 319, 230); },
+     {60, 60, 30, 20, 5, 5}}));
 
 // Escape ends the program from every stage; only stage 1 waits for the left button first.
 struct EscapeCase {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "editor.h"
 #include "in_process.h"
 #include "platform.h"

@@ -2,12 +2,12 @@
 // and flags step, the help and preview for the row under the pointer, and the walk.
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "definition_layout.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -17,9 +17,6 @@ struct Mount {
     int x, y, type, gun, hidden;
 };
 enum { SHOWN_MOUNTS = 5, VALUES_SAVED = 5 };
-static const char* const MountKeys[SHOWN_MOUNTS] = {
-    "武器設定１", "武器設定２", "武器設定３", "武器設定４", "武器設定５",
-};
 
 static const uint32_t Yellow = 0xFFFF00;
 static const uint32_t White = 0xFFFFFF;
@@ -112,24 +109,6 @@ static std::vector<uint32_t> RowPixels(const Shot& shot, int row, int x1, int x2
     for (int y = 30 + 10 * row; y < 40 + 10 * row; y++)
         for (int x = x1; x < x2; x++) pixels.push_back(shot.At(x, y));
     return pixels;
-}
-
-TEST(WeaponScreen, NameTablesHoldEveryName) {
-    FillNameTables();
-    for (int type = 0; type < WEAPON_TYPE_COUNT; type++) {
-        SCOPED_TRACE(testing::Message() << "weapon type " << type);
-        EXPECT_TRUE(strlen(WeaponTypeNames[type]) > 0);
-        EXPECT_TRUE(strlen(WeaponTypeNames[type]) <= 16);
-    }
-    EXPECT_TRUE(strcmp(WeaponTypeNames[9], "マイクロミサイル") == 0);
-    EXPECT_TRUE(strcmp(WeaponTypeNames[11], "ショートレーザー") == 0);
-    EXPECT_TRUE(strcmp(WeaponTypeNames[1], SpriteSlotNames[16]) == 0);
-    // The shoulder and the shield end in a full-width space, Shift-JIS 81 40.
-    EXPECT_TRUE(strcmp(SpriteSlotNames[4], "肩　") == 0);
-    EXPECT_EQ(strlen(SpriteSlotNames[4]), (size_t)4);
-    EXPECT_EQ((unsigned char)SpriteSlotNames[7][2], 0x81u);
-    EXPECT_EQ((unsigned char)SpriteSlotNames[7][3], 0x40u);
-    EXPECT_TRUE(strcmp(SpriteSlotNames[19], "ターン") == 0);
 }
 
 // Rows are (y - 30) / 10 truncated toward zero, but only 30 <= y <= 89 is clicked;

@@ -2,6 +2,7 @@
 # Alt+Enter switches the display once however long it is held: a press as
 # short as xdotool's gives a window, and held for a second it gives full
 # screen back and stays there, its size never changing again during the hold.
+# The right Alt switches as the left one does.
 # Usage: window_alt_enter.sh <as-editor> <project source folder>
 
 source "$(dirname "$0")/support/window_session.sh"
@@ -33,8 +34,13 @@ for size in "${sizes[@]}"; do
 done
 screenshot window_alt_enter_held
 
+xdotool key Alt_R+Return
+wait_for in_window || fail "right Alt+Enter gave no window"
+xdotool key Alt_R+Return
+wait_for in_full_screen || fail "right Alt+Enter gave no full screen back"
+
 xdotool keydown Escape
 sleep 0.1
 xdotool keyup Escape
 expect_exit_zero "after Escape"
-echo "passed: a short Alt+Enter and one held for a second each switched once"
+echo "passed: a short Alt+Enter and one held for a second each switched once, and so did right Alt+Enter"
