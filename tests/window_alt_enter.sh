@@ -34,9 +34,17 @@ for size in "${sizes[@]}"; do
 done
 screenshot window_alt_enter_held
 
-xdotool key Alt_R+Return
+# xdotool presses the left Alt with the right one; the left is let go a pass before Enter.
+right_alt_enter() {
+    xdotool keydown Alt_R
+    xdotool keyup Alt_L
+    sleep 0.1
+    xdotool key Return
+    xdotool keyup Alt_R
+}
+right_alt_enter
 wait_for in_window || fail "right Alt+Enter gave no window"
-xdotool key Alt_R+Return
+right_alt_enter
 wait_for in_full_screen || fail "right Alt+Enter gave no full screen back"
 
 xdotool keydown Escape
