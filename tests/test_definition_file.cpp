@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,11 +30,11 @@ static const char OLD_TEXTURE[] = "old.bmp";
 // folder an earlier test went into.
 static std::string FreshDir(const std::string& name) {
     static const std::string startFolder = std::filesystem::current_path().string();
-    EXPECT_TRUE(chdir(startFolder.c_str()) == 0);
+    EXPECT_EQ(chdir(startFolder.c_str()), 0);
     return MakeTestDir(name);
 }
 
-static void EnterTestDir(const std::string& name) { EXPECT_TRUE(chdir(FreshDir(name).c_str()) == 0); }
+static void EnterTestDir(const std::string& name) { EXPECT_EQ(chdir(FreshDir(name).c_str()), 0); }
 
 static void FillTable(int32_t value) {
     for (auto& section : DefinitionTable)
@@ -75,90 +76,28 @@ static void FillKnownDefinition(void) {
     }
 }
 
-static const std::vector<std::string> LITERAL_LINES = {
-    "【性能設定】,,,,,",
-    "アームドスーツ名,TESTSUIT,,,,",
-    "使用テクスチャ名,suit.bmp,,,,",
-    "重さ,30,着地時のタイムラグ,,,",
-    "速度,0,,,,",
-    "最高速度,250,ダッシュ時の速度",
-    "最低速度,120,歩き時の速度",
-    "出力,-40,ダッシュ加速度",
-    "",
-    "【パーツ設定】,,,,,",
-    "ベース座標,0,0,,,",
-    "左腕パーツ座標,0,0,,,",
-    "左脚座標,0,0,,,",
-    "胴座標,0,0,,,",
-    "ブースター座標,0,0,,,",
-    "右脚座標,0,0,,,",
-    "右腕パーツ座標,0,0,,,",
-    "右肩パーツ座標,0,0,,,",
-    "",
-    "【武器設定】,Ｘ,Ｙ,武器番号,スプライト,隠しフラグ",
-    "武器設定１,100,101,102,103,104",
-    "武器設定２,200,201,202,203,204",
-    "武器設定３,-45,301,302,303,304",
-    "武器設定４,400,401,402,403,404",
-    "武器設定５,500,501,502,503,504",
-    "",
-    "【スプライト】",
-    "スプライト腕１,0,1,2,3,4,5,",
-    "スプライト胴１,10,11,12,13,14,15,",
-    "スプライト左脚,20,21,22,23,24,25,",
-    "スプライト右脚,30,31,32,33,34,35,",
-    "スプライト盾１,40,41,42,43,44,45,",
-    "スプライト銃Ｘ,-2147483648,51,52,53,54,55,",
-    "スプライト背中,60,61,62,63,64,65,",
-    "スプライト盾２,70,71,72,73,74,75,",
-    "スプライト飛脚１,80,81,82,83,84,85,",
-    "スプライト飛脚２,90,91,92,93,94,95,",
-    "スプライト銃１,100,101,102,103,104,105,",
-    "スプライト銃２,110,111,112,113,114,115,",
-    "スプライト銃３,120,121,122,123,124,125,",
-    "スプライト銃４,130,131,132,133,134,135,",
-    "スプライト銃５,140,141,142,143,144,145,",
-    "スプライト銃６,150,151,152,153,154,155,",
-    "スプライトパンチ,160,161,162,163,164,165,",
-    "スプライト胴傾１,170,171,172,173,174,175,",
-    "スプライト胴傾２,180,181,182,183,184,185,",
-    "スプライトターン,190,191,192,193,194,2147483647,",
-    "",
-    "【その他】",
-    "オプションビット,0,",
-    "ターンピック,1,",
-    "シールドタイプ,0,",
-    "オートエイミング,1,",
-    "パンチタイプ,0,",
-    "",
-    "【ボーン設定】",
-    "ボーンベース,0,0,",
-    "ボーン左腕,-1,7,",
-    "ボーン左脚,-2,14,",
-    "ボーン胴体,-3,21,",
-    "ボーンブースター,-4,28,",
-    "ボーン右脚,-5,35,",
-    "ボーン武器,-6,42,",
-    "ボーン右腕,-7,49,",
-    "ボーン右肩,-8,56,",
-    "",
-    "【設定終了】",
-};
 
-static std::vector<std::string> KnownFileLines(void) { FillKnownDefinition(); return LayoutLines("TESTSUIT", "suit.bmp", DefinitionTable); }
-TEST(DefinitionFile, Transitional) { EXPECT_EQ(KnownFileLines(), LITERAL_LINES); }
-static const std::vector<std::string> KNOWN_FILE_LINES = LITERAL_LINES;
+// The layout of the known definition, with its names.
+static const std::vector<std::string>& KnownFileLines(void) {
+    static const std::vector<std::string> lines = [] {
+        FillKnownDefinition();
+        return LayoutLines("TESTSUIT", "suit.bmp", DefinitionTable);
+    }();
+    return lines;
+}
+
 TEST(DefinitionFile, WriterProducesTheLayoutByteForByte) {
     EnterTestDir("definition_writer_layout");
-    EXPECT_EQ(KNOWN_FILE_LINES.size(), 67u);
+    EXPECT_EQ(KnownFileLines().size(), 67u);
+    EXPECT_EQ(std::count(KnownFileLines().begin(), KnownFileLines().end(), ""), 6);
     FillKnownDefinition();
     strcpy(DefinitionFileName, "suit.csv");
     EXPECT_EQ(WriteDefinitionFile(), 0);
     std::string first = ReadFile("suit.csv");
-    EXPECT_TRUE(first == JoinLines(KNOWN_FILE_LINES));
+    EXPECT_TRUE(HasLines(first, KnownFileLines()));
     EXPECT_EQ(WriteDefinitionFile(), 0);
-    EXPECT_TRUE(ReadFile("suit.csv") == first);
-    EXPECT_TRUE(FolderEntries() == std::vector<std::string>{"suit.csv"});
+    EXPECT_EQ(ReadFile("suit.csv"), first);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"suit.csv"});
 }
 
 TEST(DefinitionFile, EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
@@ -167,10 +106,10 @@ TEST(DefinitionFile, EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
     SetNames("", "");
     strcpy(DefinitionFileName, "empty.csv");
     EXPECT_EQ(WriteDefinitionFile(), 0);
-    std::vector<std::string> lines = KNOWN_FILE_LINES;
+    std::vector<std::string> lines = KnownFileLines();
     lines[1] = "アームドスーツ名,,,,,";
     lines[2] = "使用テクスチャ名,,,,,";
-    EXPECT_TRUE(ReadFile("empty.csv") == JoinLines(lines));
+    EXPECT_TRUE(HasLines(ReadFile("empty.csv"), lines));
     SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
     EXPECT_TRUE(std::string(SuitName).empty());
@@ -200,8 +139,8 @@ TEST(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
     FillTable(UNTOUCHED);
     SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_TRUE(std::string(SuitName) == "ＡＳ－０１ Mk2");
-    EXPECT_TRUE(std::string(TextureName) == "textures/suit 1.bmp");
+    EXPECT_EQ(std::string(SuitName), "ＡＳ－０１ Mk2");
+    EXPECT_EQ(std::string(TextureName), "textures/suit 1.bmp");
     written[SECTION_PERFORMANCE][0][0] = 0; // the decimal value of each name
     written[SECTION_PERFORMANCE][1][0] = 0;
     for (int section = 0; section < SECTION_COUNT; section++) {
@@ -219,7 +158,7 @@ TEST(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
         }
     }
     EXPECT_EQ(WriteDefinitionFile(), 0);
-    EXPECT_TRUE(ReadFile("round.csv") == first);
+    EXPECT_EQ(ReadFile("round.csv"), first);
 }
 
 struct DecimalCase {
@@ -392,7 +331,7 @@ TEST(DefinitionFile, NoLineFeedInANameFromAnyLine) {
     WriteFile("names.csv", "【性能設定】\r\n使用テクスチャ名,tex.bmp\r\nアームドスーツ名,\r\n");
     SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_TRUE(std::string(TextureName) == "tex.bmp");
+    EXPECT_EQ(std::string(TextureName), "tex.bmp");
     EXPECT_TRUE(std::string(SuitName).empty());
 }
 
@@ -408,8 +347,8 @@ TEST(DefinitionFile, SecondLoadLaysOverTheFirst) {
     DefinitionTable[SECTION_OPTIONS][3][0] = 1; // as a screen would leave it
     strcpy(DefinitionFileName, "second.csv");
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_TRUE(std::string(SuitName) == "FIRST");
-    EXPECT_TRUE(std::string(TextureName) == "first.bmp");
+    EXPECT_EQ(std::string(SuitName), "FIRST");
+    EXPECT_EQ(std::string(TextureName), "first.bmp");
     EXPECT_EQ(DefinitionTable[SECTION_PERFORMANCE][2][0], 20);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][0][0], 1);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][0][1], 2);
@@ -437,14 +376,14 @@ TEST(DefinitionFile, SaveKeepsTheTargetsPermissions) {
     EnterTestDir("definition_save_mode");
     FillKnownDefinition();
     WriteFile("kept.csv", "old");
-    EXPECT_TRUE(chmod("kept.csv", 0640) == 0);
+    EXPECT_EQ(chmod("kept.csv", 0640), 0);
     strcpy(DefinitionFileName, "kept.csv");
     EXPECT_EQ(WriteDefinitionFile(), 0);
     struct stat status;
-    EXPECT_TRUE(stat("kept.csv", &status) == 0);
+    EXPECT_EQ(stat("kept.csv", &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_TRUE(ReadFile("kept.csv") == JoinLines(KNOWN_FILE_LINES));
-    EXPECT_TRUE(FolderEntries() == std::vector<std::string>{"kept.csv"});
+    EXPECT_TRUE(HasLines(ReadFile("kept.csv"), KnownFileLines()));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.csv"});
 }
 
 TEST(DefinitionFile, FailedSaveLeavesTheOldFileAndNoTemporary) {
@@ -452,17 +391,17 @@ TEST(DefinitionFile, FailedSaveLeavesTheOldFileAndNoTemporary) {
     FillKnownDefinition();
     const std::string old = "old bytes\r\n";
     WriteFile("locked.csv", old);
-    EXPECT_TRUE(chmod("locked.csv", 0444) == 0);
-    EXPECT_TRUE(mkdir("folder.csv", 0755) == 0);
+    EXPECT_EQ(chmod("locked.csv", 0444), 0);
+    EXPECT_EQ(mkdir("folder.csv", 0755), 0);
     const char* targets[] = {"missing/suit.csv", "locked.csv", "folder.csv", "locked.csv/suit.csv"};
     for (const char* target : targets) {
         SCOPED_TRACE(target);
         strcpy(DefinitionFileName, target);
         EXPECT_EQ(WriteDefinitionFile(), -1);
     }
-    EXPECT_TRUE(ReadFile("locked.csv") == old);
+    EXPECT_EQ(ReadFile("locked.csv"), old);
     struct stat status;
-    EXPECT_TRUE(stat("locked.csv", &status) == 0);
+    EXPECT_EQ(stat("locked.csv", &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0444u);
     std::vector<std::string> left = FolderEntries();
     EXPECT_EQ(left.size(), 2u);
@@ -478,17 +417,17 @@ TEST(DefinitionFile, SaveThatCannotBeWrittenOutLeavesTheOldFile) {
     strcpy(DefinitionFileName, "full.csv");
     // A file-size limit below the layout's length makes the write itself fail, as a full disk would.
     struct rlimit saved, small;
-    EXPECT_TRUE(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     small = saved;
     small.rlim_cur = 100;
     void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    EXPECT_TRUE(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     int result = WriteDefinitionFile();
-    EXPECT_TRUE(setrlimit(RLIMIT_FSIZE, &saved) == 0);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, -1);
-    EXPECT_TRUE(ReadFile("full.csv") == old);
-    EXPECT_TRUE(FolderEntries() == std::vector<std::string>{"full.csv"});
+    EXPECT_EQ(ReadFile("full.csv"), old);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"full.csv"});
 }
 
 // Start-up without DEFAULT.csv: the red message on its band, a wait for any key,
@@ -506,10 +445,10 @@ TEST(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
     Quit(answered);
     EXPECT_EQ(RunReplay(dir, answered.text).status, 0);
     Shot waiting = LoadedShot(dir, "waiting.png"), after = LoadedShot(dir, "after.png");
-    EXPECT_TRUE(CountColour(waiting, 112, 115, 320, 125, red) > 100);
+    EXPECT_GT(CountColour(waiting, 112, 115, 320, 125, red), 100);
     EXPECT_EQ(CountColour(waiting, 0, 0, 320, 240, red), CountColour(waiting, 112, 115, 320, 125, red));
     EXPECT_EQ(CountColour(after, 112, 115, 320, 125, red), 0);
-    EXPECT_TRUE(CountColour(after, 0, 0, 320, 240, 0xFFFFFF) > 0); // the menu
+    EXPECT_GT(CountColour(after, 0, 0, 320, 240, 0xFFFFFF), 0); // the menu
 
     std::string present = FreshDir("definition_present_at_start");
     WriteBlankTexture(present);

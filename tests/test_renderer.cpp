@@ -74,7 +74,7 @@ TEST_P(Rect, CoversTheHalfOpenRangeInAnyCornerOrder) {
     const Corners& c = GetParam();
     Fresh(COLOUR_XRGB8888);
     GfxRect(c.x1, c.y1, c.x2, c.y2, White(), 1);
-    EXPECT_TRUE(Lit() == Block(10, 20, 14, 23));
+    EXPECT_EQ(Lit(), Block(10, 20, 14, 23));
 }
 
 INSTANTIATE_TEST_SUITE_P(CornerOrders, Rect, testing::Values(
@@ -85,14 +85,14 @@ TEST(Renderer, RectOutlineIsTheBorderOnly) {
     GfxRect(10, 10, 15, 14, White(), 0);
     PixelSet expected = Block(10, 10, 15, 14);
     for (const auto& inside : Block(11, 11, 14, 13)) expected.erase(inside);
-    EXPECT_TRUE(Lit() == expected);
+    EXPECT_EQ(Lit(), expected);
 
     Fresh(COLOUR_XRGB8888);
     GfxRect(10, 10, 15, 11, White(), 0);
-    EXPECT_TRUE(Lit() == Block(10, 10, 15, 11));
+    EXPECT_EQ(Lit(), Block(10, 10, 15, 11));
     GfxRect(20, 20, 20, 30, White(), 0);
     GfxRect(30, 30, 40, 30, White(), 1);
-    EXPECT_TRUE(Lit() == Block(10, 10, 15, 11));
+    EXPECT_EQ(Lit(), Block(10, 10, 15, 11));
 }
 
 TEST(Renderer, BlendedOutlineDrawsEachPixelOnce) {
@@ -107,11 +107,11 @@ TEST(Renderer, BlendedOutlineDrawsEachPixelOnce) {
 TEST(Renderer, RectClipsAtTheEdgesAndAtExtremeCoordinates) {
     Fresh(COLOUR_XRGB8888);
     GfxRect(-5, -5, 3, 2, White(), 1);
-    EXPECT_TRUE(Lit() == Block(0, 0, 3, 2));
+    EXPECT_EQ(Lit(), Block(0, 0, 3, 2));
 
     Fresh(COLOUR_XRGB8888);
     GfxRect(318, 238, 400, 400, White(), 0);
-    EXPECT_TRUE(Lit() == PixelSet({{318, 238}, {319, 238}, {318, 239}}));
+    EXPECT_EQ(Lit(), PixelSet({{318, 238}, {319, 238}, {318, 239}}));
 
     Fresh(COLOUR_XRGB8888);
     GfxRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, White(), 0);
@@ -134,7 +134,7 @@ TEST_P(Line, LeavesOutItsEndPoint) {
     const LineCase& c = GetParam();
     Fresh(COLOUR_XRGB8888);
     GfxLine(c.x1, c.y1, c.x2, c.y2, White(), c.thickness);
-    EXPECT_TRUE(Lit() == c.pixels);
+    EXPECT_EQ(Lit(), c.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Line, testing::Values(
@@ -156,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Line, testing::Values(
 TEST(Renderer, LineWithExtremeEndsIsClippedToTheScreen) {
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MIN, 100, INT_MAX, 100, White(), 1);
-    EXPECT_TRUE(Lit() == Block(0, 100, SCREEN_WIDTH, 101));
+    EXPECT_EQ(Lit(), Block(0, 100, SCREEN_WIDTH, 101));
 
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MIN, INT_MIN, INT_MAX, INT_MAX, White(), 1);
     PixelSet diagonal;
     for (int i = 0; i < SCREEN_HEIGHT; i++) diagonal.insert({i, i});
-    EXPECT_TRUE(Lit() == diagonal);
+    EXPECT_EQ(Lit(), diagonal);
 
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MAX, INT_MIN, INT_MAX - 1, INT_MAX, White(), 1);
@@ -248,14 +248,14 @@ TEST(Renderer, VisibleScreenShowsDrawingAtOnceAndPresentCopiesTheBack) {
     GfxSelectTarget(GFX_VISIBLE_SCREEN);
     GfxClearTarget();
     GfxRect(5, 5, 6, 6, GfxMakeColour(0, 0, 255), 1);
-    EXPECT_TRUE(RendererVisibleVersion() > version);
+    EXPECT_GT(RendererVisibleVersion(), version);
     EXPECT_EQ(RendererVisiblePixels()[5 * SCREEN_WIDTH + 5], 0x0000FFu);
     EXPECT_EQ(At(5, 5), 0u);
 
     version = RendererVisibleVersion();
     GfxSelectTarget(GFX_BACK_SCREEN);
     GfxPresent();
-    EXPECT_TRUE(RendererVisibleVersion() > version);
+    EXPECT_GT(RendererVisibleVersion(), version);
     EXPECT_EQ(RendererVisiblePixels()[0], 0xFFFFFFu);
     EXPECT_EQ(RendererVisiblePixels()[5 * SCREEN_WIDTH + 5], 0u);
     EXPECT_EQ(At(0, 0), 0xFFFFFFu);
@@ -291,7 +291,7 @@ static bool ShowsPart(int x, int y, int left, int top, int width, int height) {
 TEST(Renderer, BlitPlacesTheImageAndClips) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
-    EXPECT_TRUE(image > 0);
+    EXPECT_GT(image, 0);
     GfxBlit(10, 20, image, 0);
     EXPECT_TRUE(ShowsPart(10, 20, 0, 0, 4, 3));
     Fresh(COLOUR_XRGB8888);
@@ -312,7 +312,7 @@ TEST(Renderer, CutIsAViewCutShortAtTheRightAndBottom) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int cut = GfxCutImage(2, 1, 5, 5, image);
-    EXPECT_TRUE(cut > image);
+    EXPECT_GT(cut, image);
     GfxBlit(0, 0, cut, 0);
     EXPECT_TRUE(ShowsPart(0, 0, 2, 1, 2, 2));
 
@@ -322,7 +322,7 @@ TEST(Renderer, CutIsAViewCutShortAtTheRightAndBottom) {
     GfxBlit(0, 0, inner, 0);
     EXPECT_TRUE(ShowsPart(0, 0, 2, 1, 2, 2));
     EXPECT_EQ(GfxCutImage(3, 0, 1, 1, middle), -1);
-    EXPECT_TRUE(GfxCutImage(2, 2, 1, 1, middle) > 0);
+    EXPECT_GT(GfxCutImage(2, 2, 1, 1, middle), 0);
 }
 
 TEST(Renderer, CutRefusesOutsideOrigins) {
@@ -346,7 +346,7 @@ TEST(Renderer, EmptyCutIsValidAndDrawsNothing) {
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
         int empty = GfxCutImage(1, 1, size[0], size[1], image);
-        EXPECT_TRUE(empty > 0);
+        EXPECT_GT(empty, 0);
         GfxBlit(0, 0, empty, 0);
         GfxBlitRotated(100, 100, 0, 0, 1.0, 0.5, empty, 0, 0);
         EXPECT_TRUE(Lit().empty());
@@ -363,7 +363,7 @@ TEST(Renderer, FreeingAllImagesEndsEveryHandle) {
     GfxBlit(0, 0, cut, 0);
     EXPECT_TRUE(Lit().empty());
     EXPECT_EQ(GfxCutImage(0, 0, 1, 1, image), -1);
-    EXPECT_TRUE(LoadFixture() > cut);
+    EXPECT_GT(LoadFixture(), cut);
     GfxReloadFileImages();
 }
 
@@ -379,13 +379,13 @@ TEST(Renderer, LoadRefusesMissingBrokenAndHugeImages) {
     EXPECT_EQ(GfxLoadImage(nullptr, 0), -1);
     std::string oversized = FixtureDir + "/oversized.bmp";
     WriteBmp24(oversized, 2, 2, {0, 0, 0, 0});
-    EXPECT_TRUE(GfxLoadImage(oversized.c_str(), 0) > 0);
+    EXPECT_GT(GfxLoadImage(oversized.c_str(), 0), 0);
     std::filesystem::resize_file(oversized, 64 * 1024 * 1024 + 1);
     EXPECT_EQ(GfxLoadImage(oversized.c_str(), 0), -1);
     std::filesystem::remove(oversized);
     std::string edge = FixtureDir + "/edge.bmp";
     WriteBmp24(edge, 4096, 1, std::vector<uint32_t>(4096, 0x123456));
-    EXPECT_TRUE(GfxLoadImage(edge.c_str(), 0) > 0);
+    EXPECT_GT(GfxLoadImage(edge.c_str(), 0), 0);
 }
 
 TEST(Renderer, PngRoundTrip) {
@@ -480,7 +480,7 @@ TEST(Renderer, RotatedBlitScalesAndSkipsKeyPixels) {
     GfxSetColourKey(0, 255, 0);
     int keyed = LoadKeyFixture("rotated.bmp");
     GfxBlitRotated(0, 0, 0, 0, 1.0, 0.0, keyed, 1, 0);
-    EXPECT_TRUE(Lit() == PixelSet({{1, 0}, {2, 0}}));
+    EXPECT_EQ(Lit(), PixelSet({{1, 0}, {2, 0}}));
     GfxBlitRotated(0, 1, 0, 0, 1.0, 0.0, keyed, 0, 0);
     EXPECT_EQ(At(0, 1), 0x00FF00u);
 }
@@ -532,7 +532,7 @@ TEST_P(Text, AdvancesSixForSingleAndElevenForDoubleBytes) {
     const TextCase& c = GetParam();
     PixelSet whole = TextPixels(20, 30, c.text);
     EXPECT_FALSE(whole.empty());
-    EXPECT_TRUE(whole == Join(TextPixels(20, 30, c.first), TextPixels(20 + c.advance, 30, c.second)));
+    EXPECT_EQ(whole, Join(TextPixels(20, 30, c.first), TextPixels(20 + c.advance, 30, c.second)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, Text, testing::Values(
@@ -548,7 +548,7 @@ TEST(Renderer, FormattedTextIsPrintedAsItsResult) {
     PixelSet plain = TextPixels(0, 0, "12FPS");
     Fresh(COLOUR_XRGB8888);
     GfxPrintAt(0, 0, White(), "%dFPS", 12);
-    EXPECT_TRUE(Lit() == plain);
+    EXPECT_EQ(Lit(), plain);
 }
 
 TEST(Renderer, GlyphLandsInsideItsCell) {
@@ -557,7 +557,7 @@ TEST(Renderer, GlyphLandsInsideItsCell) {
     EXPECT_TRUE(a.count({42, 52}) && a.count({40, 58}) && a.count({44, 58}));
     for (const auto& pixel : a) EXPECT_TRUE(pixel.first >= 40 && pixel.first < 46 && pixel.second >= 50 && pixel.second < 59);
     PixelSet kanji = TextPixels(40, 50, "設");
-    EXPECT_TRUE(kanji.size() > 20);
+    EXPECT_GT(kanji.size(), 20);
     for (const auto& pixel : kanji)
         EXPECT_TRUE(pixel.first >= 40 && pixel.first < 51 && pixel.second >= 50 && pixel.second < 60);
     PixelSet clipped = TextPixels(-3, -4, "A");

@@ -284,7 +284,7 @@ TEST_P(RunnerRefuses, BrokenScriptsAndBadArgumentsBeforeRunning) {
     std::string dir = DefinitionDir("replay_refused");
     ReplayResult run = RunReplay(dir, c.script, c.options);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.errorText.find(c.said) != std::string::npos) << run.errorText;
+    EXPECT_NE(run.errorText.find(c.said), std::string::npos) << run.errorText;
     EXPECT_FALSE(FileExists(dir + "/early.png"));
 }
 
@@ -331,7 +331,7 @@ TEST(ReplayScript, RunnerClosingTheWindowItselfExits3) {
     MoveTo(script, 5, 5);
     ReplayResult run = RunReplay(dir, script.text);
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(run.errorText.find("closed the window") != std::string::npos);
+    EXPECT_NE(run.errorText.find("closed the window"), std::string::npos);
 }
 
 // The editor's start-up fails when the platform finds no fonts: the runner runs

@@ -211,17 +211,17 @@ TEST(Spine, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
     FpsWindowStart = SysTimeMs() - 500;
     uint64_t before = SysTimeUs();
     FrameStep(); // sleeps across the wrap
-    EXPECT_TRUE(SysTimeUs() - before <= 17000);
+    EXPECT_LE(SysTimeUs() - before, 17000);
     for (int i = 0; i < 40; i++) FrameStep();
-    EXPECT_TRUE(FpsShown > 0);
+    EXPECT_GT(FpsShown, 0);
     ReplaySetClockStart(0);
 }
 
 TEST(Spine, TrigTablesUseTheEditorsPi) {
     FillTrigTables();
-    EXPECT_TRUE(SineTable[0] == 0.0);
-    EXPECT_TRUE(CosineTable[0] == 1.0);
-    EXPECT_TRUE(SineTable[90] == 1.0);
-    EXPECT_TRUE(fabs(CosineTable[90] - -2.05e-10) < 0.01e-10);
-    EXPECT_TRUE(fabs(SineTable[180] - -4.10e-10) < 0.01e-10);
+    EXPECT_EQ(SineTable[0], 0.0);
+    EXPECT_EQ(CosineTable[0], 1.0);
+    EXPECT_EQ(SineTable[90], 1.0);
+    EXPECT_LT(fabs(CosineTable[90] - -2.05e-10), 0.01e-10);
+    EXPECT_LT(fabs(SineTable[180] - -4.10e-10), 0.01e-10);
 }

@@ -277,7 +277,7 @@ TEST(SpriteScreen, TheBottomRowScrollsTo16AndTheOffsetOutlastsTheVisit) {
     for (const char* file : {"scrolled.png", "again.png"}) {
         SCOPED_TRACE(file);
         Shot shot = LoadedShot(dir, file);
-        EXPECT_TRUE(CountColour(shot, 0, BAND_ROW - 16, 256, BAND_ROW - 15, BLUE) > 200);
+        EXPECT_GT(CountColour(shot, 0, BAND_ROW - 16, 256, BAND_ROW - 15, BLUE), 200);
         EXPECT_EQ(CountColour(shot, 0, BAND_ROW, 256, BAND_ROW + 1, BLUE), 0);
         EXPECT_EQ(CountColour(shot, BLOCK_LEFT, BLOCK_LEFT - 16, BLOCK_LEFT + BLOCK_SIZE, BLOCK_LEFT - 16 + BLOCK_SIZE, CYAN),
                  BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
@@ -315,8 +315,8 @@ TEST(SpriteScreen, StageOneHighlightsTheRowUnderThePointer) {
         EXPECT_EQ(CountColour(shot, 260, 30, 320, 40, WHITE) > 0, !cases[i].highlighted);
         EXPECT_EQ(Reddish(shot.At(60, 70)), cases[i].highlighted);
         EXPECT_EQ(Whitish(shot.At(60, 70)), !cases[i].highlighted);
-        EXPECT_TRUE(CountColour(shot, 260, 230, 290, 240, RED) > 0); // EXIT
-        EXPECT_TRUE(CountColour(shot, 260, 10, 320, 20, BLUE) > 0);  // SPRITE
+        EXPECT_GT(CountColour(shot, 260, 230, 290, 240, RED), 0); // EXIT
+        EXPECT_GT(CountColour(shot, 260, 10, 320, 20, BLUE), 0);  // SPRITE
     }
 }
 
@@ -347,8 +347,8 @@ TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
 
     Shot stage2 = LoadedShot(dir, "stage2.png");
     EXPECT_TRUE(ShowsReadout(stage2, 150, 50));
-    EXPECT_TRUE(CountColour(stage2, 10, 200, 256, 210, RED) > 0); // the hint below, the pointer being high
-    EXPECT_TRUE(CountColour(stage2, 260, 100, 320, 110, YELLOW) > 0);
+    EXPECT_GT(CountColour(stage2, 10, 200, 256, 210, RED), 0); // the hint below, the pointer being high
+    EXPECT_GT(CountColour(stage2, 260, 100, 320, 110, YELLOW), 0);
 
     int outlined = 0;
     for (int i = 0; i < BLINK_SHOTS; i++) {
@@ -357,11 +357,11 @@ TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
         Shot shot = LoadedShot(dir, file);
         SCOPED_TRACE(file);
         EXPECT_TRUE(ShowsReadout(shot, 39, 39));
-        EXPECT_TRUE(CountColour(shot, 10, 200, 256, 210, RED) > 0);
+        EXPECT_GT(CountColour(shot, 10, 200, 256, 210, RED), 0);
         int top = CountColour(shot, 20, 20, 40, 21, RED), left = CountColour(shot, 20, 20, 21, 40, RED);
         EXPECT_TRUE(top == 0 || top == 20);
         EXPECT_EQ(top, left);
-        EXPECT_TRUE(shot.At(39, 39) != RED); // both sides there end on the end point, which lines leave out
+        EXPECT_NE(shot.At(39, 39), RED); // both sides there end on the end point, which lines leave out
         if (top) outlined++;
     }
     EXPECT_TRUE(outlined > 0 && outlined < BLINK_SHOTS) << "stage 3 blinks";
@@ -376,17 +376,17 @@ TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
         EXPECT_EQ(CountColour(shot, 128, 128, 148, 148, CYAN), BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
         EXPECT_EQ(CountColour(shot, 128, 128, 148, 148, GREEN), 0);
         EXPECT_EQ(CountColour(shot, 0, 0, 128, 20, BLACK), 128 * 20); // cleared
-        EXPECT_TRUE(CountColour(shot, 10, 20, 256, 30, RED) > 0);           // the hint above, the pointer being low
-        for (int line = 0; line < 3; line++) EXPECT_TRUE(CountColour(shot, 10, 30 + 10 * line, 256, 40 + 10 * line, YELLOW) > 0);
+        EXPECT_GT(CountColour(shot, 10, 20, 256, 30, RED), 0);           // the hint above, the pointer being low
+        for (int line = 0; line < 3; line++) EXPECT_GT(CountColour(shot, 10, 30 + 10 * line, 256, 40 + 10 * line, YELLOW), 0);
         int cross = CountColour(shot, 190, 190, 210, 210, YELLOW);
         EXPECT_TRUE(cross == 0 || cross == 8);
-        EXPECT_TRUE(shot.At(200, 200) != YELLOW);
+        EXPECT_NE(shot.At(200, 200), YELLOW);
         if (cross) crossed++;
     }
     EXPECT_TRUE(crossed > 0 && crossed < BLINK_SHOTS) << "stage 4 blinks";
 
     Shot other = LoadedShot(dir, "stage4_other.png"); // stage 4 of another slot
-    EXPECT_TRUE(CountColour(other, 10, 20, 256, 30, RED) > 0);
+    EXPECT_GT(CountColour(other, 10, 20, 256, 30, RED), 0);
     EXPECT_EQ(CountColour(other, 0, 30, 256, 60, YELLOW), 0);
 }
 
@@ -477,5 +477,5 @@ TEST(SpriteScreen, ExtremeRectanglesAreDrawnWithoutFault) {
     Quit(s);
     EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     Shot shot = LoadedShot(dir, "slot19.png");
-    EXPECT_TRUE(CountColour(shot, 260, 220, 320, 230, YELLOW) > 0);
+    EXPECT_GT(CountColour(shot, 260, 220, 320, 230, YELLOW), 0);
 }

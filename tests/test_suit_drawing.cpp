@@ -65,7 +65,7 @@ static void SetUpScreen(void) {
     std::string path = MakeTestDir("suit_drawing_markers") + "/markers.bmp";
     WriteBmp24(path, SPRITE_COUNT, 1, markers);
     int texture = GfxLoadImage(path.c_str(), 0);
-    EXPECT_TRUE(texture != -1);
+    EXPECT_NE(texture, -1);
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) {
         int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
         rect[RECT_X] = sprite;
@@ -80,7 +80,7 @@ static void SetUpScreen(void) {
         ClearBackScreen();
         GfxBlitRotated(10, 20, 0, 0, 1.0, 0.0, ImageTable[sprite], 1, 0);
         MarkerColour[sprite] = BackScreen()[20 * SCREEN_WIDTH + 10];
-        EXPECT_TRUE(MarkerColour[sprite] != 0);
+        EXPECT_NE(MarkerColour[sprite], 0);
         EXPECT_EQ(PixelsOf(BackScreen(), MarkerColour[sprite]).size(), (size_t)1);
     }
     ClearBackScreen();
@@ -128,11 +128,11 @@ static void CheckDrawing(const std::vector<uint32_t>& screen, const std::vector<
                 EXPECT_TRUE(!expected.empty());
             }
         PixelSet drawn = PixelsOf(screen, MarkerColour[sprite]);
-        EXPECT_TRUE(drawn == expected) << "sprite " << sprite << " drawn "
+        EXPECT_EQ(drawn, expected) << "sprite " << sprite << " drawn "
                                        << (drawn.empty() ? "nowhere" : "at (" + std::to_string(drawn.begin()->first) + ", " +
                                                                            std::to_string(drawn.begin()->second) + ")");
     }
-    EXPECT_TRUE(PixelsOf(screen, Yellow) == CrossPixels(crossX, crossY));
+    EXPECT_EQ(PixelsOf(screen, Yellow), CrossPixels(crossX, crossY));
 }
 
 static std::vector<uint32_t> DrawAlone(int x, int y, int pose, int mount) {
@@ -242,7 +242,7 @@ TEST_P(WeaponGroup, DrawsTheMountsGun) {
     if (c.sprite == NOTHING)
         EXPECT_EQ(screen[WEAPON_Y * SCREEN_WIDTH + WEAPON_X], 0u);
     else
-        EXPECT_TRUE(PixelsOf(screen, MarkerColour[c.sprite]) == ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
+        EXPECT_EQ(PixelsOf(screen, MarkerColour[c.sprite]), ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
 }
 
 // Slots 16-19 are drawn in some poses for other parts, so these use guns 0-5.
@@ -266,12 +266,12 @@ TEST(SuitDrawing, TwoMountsInOnePassDrawTheirOwnGuns) {
     EXPECT_EQ(DrawSuit(100, 100, 0, 0), 0);
     EXPECT_EQ(DrawSuit(200, 100, 0, 1), 0);
     std::vector<uint32_t> screen = BackScreen();
-    EXPECT_TRUE(PixelsOf(screen, MarkerColour[10]) == ReferencePixels(10, 115, 71, 0));
-    EXPECT_TRUE(PixelsOf(screen, MarkerColour[13]) == ReferencePixels(13, 215, 71, 0));
+    EXPECT_EQ(PixelsOf(screen, MarkerColour[10]), ReferencePixels(10, 115, 71, 0));
+    EXPECT_EQ(PixelsOf(screen, MarkerColour[13]), ReferencePixels(13, 215, 71, 0));
     PixelSet crosses = CrossPixels(117, 69);
     PixelSet second = CrossPixels(205, 76);
     crosses.insert(second.begin(), second.end());
-    EXPECT_TRUE(PixelsOf(screen, Yellow) == crosses);
+    EXPECT_EQ(PixelsOf(screen, Yellow), crosses);
 }
 
 struct PoseAndMount {
@@ -287,7 +287,7 @@ TEST_P(OutOfRange, PoseOrMountDrawsNothing) {
     UseWorkedExample();
     LastPoseJoints[0][0] = -7;
     std::vector<uint32_t> screen = DrawAlone(100, 100, GetParam().pose, GetParam().mount);
-    EXPECT_TRUE(PixelsOf(screen, 0).size() == screen.size());
+    EXPECT_EQ(PixelsOf(screen, 0).size(), screen.size());
     EXPECT_EQ(LastPoseJoints[0][0], -7);
 }
 

@@ -169,15 +169,15 @@ TEST(WeaponScreen, TypesStepRoundAndFlagsToggle) {
     Shot type7 = LoadedShot(dir, "type7.png");
     EXPECT_EQ(HelpLines(type7), 1);
     EXPECT_TRUE(ShowsPreview(type7));
-    EXPECT_TRUE(CountColour(type7, 70, 40, 200, 50, White) > 0);
+    EXPECT_GT(CountColour(type7, 70, 40, 200, 50, White), 0);
 
     // Row 0's flag was toggled to 0 ("通常"); row 3 holds 2, then -1: both "隠し".
     Shot before = LoadedShot(dir, "flags_before.png");
     Shot minusOne = LoadedShot(dir, "flag_minus_one.png");
-    EXPECT_TRUE(RowPixels(before, 0, 210, 320) != RowPixels(before, 3, 210, 320));
-    EXPECT_TRUE(RowPixels(minusOne, 3, 210, 320) == RowPixels(before, 3, 210, 320));
-    EXPECT_TRUE(RowPixels(before, 1, 210, 320) == RowPixels(before, 0, 210, 320));
-    EXPECT_TRUE(CountColour(before, 210, 60, 320, 70, White) > 0);
+    EXPECT_NE(RowPixels(before, 0, 210, 320), RowPixels(before, 3, 210, 320));
+    EXPECT_EQ(RowPixels(minusOne, 3, 210, 320), RowPixels(before, 3, 210, 320));
+    EXPECT_EQ(RowPixels(before, 1, 210, 320), RowPixels(before, 0, 210, 320));
+    EXPECT_GT(CountColour(before, 210, 60, 320, 70, White), 0);
 }
 
 TEST(WeaponScreen, HoldingTheButtonChangesOnce) {
@@ -252,11 +252,11 @@ TEST(WeaponScreen, HelpAndPreviewFollowTheRowUnderThePointer) {
         EXPECT_EQ(HelpLines(shot), c.helpLines);
         EXPECT_EQ(ShowsPreview(shot), c.preview);
         // The fixed texts: title, labels, EXIT on the panel; the type names and flags beside it.
-        EXPECT_TRUE(CountColour(shot, 10, 10, 100, 20, 0x0000FF) > 0);
-        EXPECT_TRUE(CountColour(shot, 10, 80, 40, 90, 0xFF0000) > 0);
+        EXPECT_GT(CountColour(shot, 10, 10, 100, 20, 0x0000FF), 0);
+        EXPECT_GT(CountColour(shot, 10, 80, 40, 90, 0xFF0000), 0);
         for (int row = 0; row < SHOWN_MOUNTS; row++) {
-            EXPECT_TRUE(CountColour(shot, 10, 30 + 10 * row, 70, 40 + 10 * row, White) > 0);
-            EXPECT_TRUE(CountColour(shot, 210, 30 + 10 * row, 320, 40 + 10 * row, White) > 0);
+            EXPECT_GT(CountColour(shot, 10, 30 + 10 * row, 70, 40 + 10 * row, White), 0);
+            EXPECT_GT(CountColour(shot, 210, 30 + 10 * row, 320, 40 + 10 * row, White), 0);
         }
     }
 }
@@ -318,8 +318,8 @@ TEST(WeaponScreen, FirstPassShowsPoseOneForNinePasses) {
         }
         if (onWeaponScreen && firstPoseTwo < 0 && WalkingPose(shot) == 2) firstPoseTwo = after;
     }
-    EXPECT_TRUE(firstFrame >= 0);
-    EXPECT_TRUE(firstPoseTwo >= 0);
+    EXPECT_GE(firstFrame, 0);
+    EXPECT_GE(firstPoseTwo, 0);
     int frames = (int)((firstPoseTwo - firstFrame) * 60 / 1000.0 + 0.5);
     EXPECT_EQ(frames, 9);
 }

@@ -68,3 +68,24 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) bytes += line + "\r\n";
     return bytes;
 }
+
+std::vector<std::string> FileLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    if (start < bytes.size()) lines.push_back(bytes.substr(start) + " (no line end)");
+    return lines;
+}
+
+testing::AssertionResult HasLines(const std::string& bytes, const std::vector<std::string>& lines) {
+    std::vector<std::string> held = FileLines(bytes);
+    for (size_t line = 0; line < held.size() || line < lines.size(); line++) {
+        const char* missing = "(no such line)";
+        std::string got = line < held.size() ? held[line] : missing;
+        std::string expected = line < lines.size() ? lines[line] : missing;
+        if (got != expected)
+            return testing::AssertionFailure() << "line " << line + 1 << " is \"" << got << "\", not \"" << expected << "\"";
+    }
+    return testing::AssertionSuccess();
+}

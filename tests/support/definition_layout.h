@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "editor.h"
 
 // The keys of the data lines, by entry.
@@ -21,3 +23,9 @@ std::vector<std::string> LayoutLines(const std::string& suitName, const std::str
                                      const DefinitionValues& table);
 // The lines each ended by CR LF, as the file holds them.
 std::string JoinLines(const std::vector<std::string>& lines);
+// A file's lines without their CR LF, to compare line by line; bytes after the
+// last CR LF come last, marked as a line without its end.
+std::vector<std::string> FileLines(const std::string& bytes);
+// Whether the file holds exactly those lines, each ended by CR LF; a failure tells
+// the first line that differs.
+testing::AssertionResult HasLines(const std::string& bytes, const std::vector<std::string>& lines);
