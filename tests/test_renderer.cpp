@@ -13,6 +13,7 @@
 
 #include "case_table.h"
 #include "image_file.h"
+#include "in_process.h"
 #include "platform.h"
 #include "renderer.h"
 #include "replay_harness.h"
@@ -22,9 +23,11 @@ static std::string FixtureDir;
 
 static const double DEGREES_90 = 90 * 0.017453292522222223;
 
+// The editor started, so its platform's renderer draws.
+class Renderer : public InProcess {};
+
 // A clean back screen as draw target, no blending, the given colour format.
 static void Fresh(ColourFormat format) {
-    StartEditorInProcess();
     if (FixtureDir.empty()) FixtureDir = MakeTestDir("renderer");
     RendererSetColourFormat(format);
     GfxSetBlending(0, 0);
@@ -68,7 +71,7 @@ static void PrintTo(const Corners& c, std::ostream* out) {
     *out << "rect (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
 }
 
-using Rect = testing::TestWithParam<Corners>;
+using Rect = InProcessWithParam<Corners>;
 
 TEST_P(Rect, CoversTheHalfOpenRangeInAnyCornerOrder) {
     const Corners& c = GetParam();
@@ -80,7 +83,7 @@ TEST_P(Rect, CoversTheHalfOpenRangeInAnyCornerOrder) {
 INSTANTIATE_TEST_SUITE_P(CornerOrders, Rect, testing::Values(
     Corners{10, 20, 14, 23}, Corners{14, 23, 10, 20}, Corners{14, 20, 10, 23}, Corners{10, 23, 14, 20}));
 
-TEST(Renderer, RectOutlineIsTheBorderOnly) {
+TEST_F(Renderer, RectOutlineIsTheBorderOnly) {
     Fresh(COLOUR_XRGB8888);
     GfxRect(10, 10, 15, 14, White(), 0);
     PixelSet expected = Block(10, 10, 15, 14);
@@ -95,7 +98,7 @@ TEST(Renderer, RectOutlineIsTheBorderOnly) {
     EXPECT_EQ(Lit(), Block(10, 10, 15, 11));
 }
 
-TEST(Renderer, BlendedOutlineDrawsEachPixelOnce) {
+TEST_F(Renderer, BlendedOutlineDrawsEachPixelOnce) {
     Fresh(COLOUR_XRGB8888);
     GfxSetBlending(1, 200);
     GfxRect(5, 5, 9, 8, White(), 0);
@@ -104,7 +107,7 @@ TEST(Renderer, BlendedOutlineDrawsEachPixelOnce) {
     EXPECT_EQ(Lit().size(), (size_t)(10 + 4));
 }
 
-TEST(Renderer, RectClipsAtTheEdgesAndAtExtremeCoordinates) {
+TEST_F(Renderer, RectClipsAtTheEdgesAndAtExtremeCoordinates) {
     Fresh(COLOUR_XRGB8888);
     GfxRect(-5, -5, 3, 2, White(), 1);
     EXPECT_EQ(Lit(), Block(0, 0, 3, 2));
@@ -128,7 +131,7 @@ struct LineCase {
     PixelSet pixels;
 };
 
-using Line = testing::TestWithParam<LineCase>;
+using Line = InProcessWithParam<LineCase>;
 
 TEST_P(Line, LeavesOutItsEndPoint) {
     const LineCase& c = GetParam();
@@ -153,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Line, testing::Values(
     LineCase{"thickness 2", 10, 10, 12, 10, 2, Block(10, 10, 13, 12)},
     LineCase{"thickness 3", 10, 10, 12, 10, 3, Block(9, 9, 13, 12)}));
 
-TEST(Renderer, LineWithExtremeEndsIsClippedToTheScreen) {
+TEST_F(Renderer, LineWithExtremeEndsIsClippedToTheScreen) {
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MIN, 100, INT_MAX, 100, White(), 1);
     EXPECT_EQ(Lit(), Block(0, 100, SCREEN_WIDTH, 101));
@@ -175,7 +178,7 @@ TEST(Renderer, LineWithExtremeEndsIsClippedToTheScreen) {
 
 // ---- blending and colours ---------------------------------------------------
 
-TEST(Renderer, BlendingMixesAtTheOpacity) {
+TEST_F(Renderer, BlendingMixesAtTheOpacity) {
     struct Case { int opacity; uint32_t result; } cases[] = {
         // (255 * 200 + 100 * 55) / 255 = 221, 255 * 200 / 255 = 200, 255 * 55 / 255 = 55
         {200, 0xDDC837}, {255, 0xFFFF00}, {300, 0xFFFF00}, {0, 0x6400FF}, {-5, 0x6400FF},
@@ -204,7 +207,7 @@ struct ColourCase {
 
 static void PrintTo(const ColourCase& c, std::ostream* out) { *out << "colour (" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
-using Colours = testing::TestWithParam<ColourCase>;
+using Colours = InProcessWithParam<ColourCase>;
 
 TEST_P(Colours, ArePackedForTheFormatInForce) {
     const ColourCase& c = GetParam();
@@ -224,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Channels, Colours, testing::Values(
     ColourCase{1, 1, 1, 0x0000, 0x010101, 0x000000},     ColourCase{8, 4, 8, 0x0821, 0x080408, 0x080408},
     ColourCase{300, -4, 128, 0xF810, 0xFF0080, 0xFF0084}));
 
-TEST(Renderer, ColourMadeBeforeAFormatSwitchDrawsWrong) {
+TEST_F(Renderer, ColourMadeBeforeAFormatSwitchDrawsWrong) {
     Fresh(COLOUR_XRGB8888);
     int windowRed = GfxMakeColour(255, 0, 0);
     RendererSetColourFormat(COLOUR_RGB565);
@@ -240,7 +243,7 @@ TEST(Renderer, ColourMadeBeforeAFormatSwitchDrawsWrong) {
 
 // ---- screens -----------------------------------------------------------------
 
-TEST(Renderer, VisibleScreenShowsDrawingAtOnceAndPresentCopiesTheBack) {
+TEST_F(Renderer, VisibleScreenShowsDrawingAtOnceAndPresentCopiesTheBack) {
     Fresh(COLOUR_XRGB8888);
     uint64_t version = RendererVisibleVersion();
     GfxRect(0, 0, 2, 2, White(), 1);
@@ -288,7 +291,7 @@ static bool ShowsPart(int x, int y, int left, int top, int width, int height) {
     return Lit().size() == (size_t)(width * height);
 }
 
-TEST(Renderer, BlitPlacesTheImageAndClips) {
+TEST_F(Renderer, BlitPlacesTheImageAndClips) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     EXPECT_GT(image, 0);
@@ -308,7 +311,7 @@ TEST(Renderer, BlitPlacesTheImageAndClips) {
     EXPECT_TRUE(Lit().empty());
 }
 
-TEST(Renderer, CutIsAViewCutShortAtTheRightAndBottom) {
+TEST_F(Renderer, CutIsAViewCutShortAtTheRightAndBottom) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int cut = GfxCutImage(2, 1, 5, 5, image);
@@ -325,7 +328,7 @@ TEST(Renderer, CutIsAViewCutShortAtTheRightAndBottom) {
     EXPECT_GT(GfxCutImage(2, 2, 1, 1, middle), 0);
 }
 
-TEST(Renderer, CutRefusesOutsideOrigins) {
+TEST_F(Renderer, CutRefusesOutsideOrigins) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     struct Case { const char* name; int x, y, source; } cases[] = {
@@ -339,7 +342,7 @@ TEST(Renderer, CutRefusesOutsideOrigins) {
     }
 }
 
-TEST(Renderer, EmptyCutIsValidAndDrawsNothing) {
+TEST_F(Renderer, EmptyCutIsValidAndDrawsNothing) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int sizes[][2] = {{0, 0}, {0, 3}, {2, -1}, {INT_MIN, INT_MIN}};
@@ -354,7 +357,7 @@ TEST(Renderer, EmptyCutIsValidAndDrawsNothing) {
     }
 }
 
-TEST(Renderer, FreeingAllImagesEndsEveryHandle) {
+TEST_F(Renderer, FreeingAllImagesEndsEveryHandle) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int cut = GfxCutImage(0, 0, 2, 2, image);
@@ -367,7 +370,7 @@ TEST(Renderer, FreeingAllImagesEndsEveryHandle) {
     GfxReloadFileImages();
 }
 
-TEST(Renderer, LoadRefusesMissingBrokenAndHugeImages) {
+TEST_F(Renderer, LoadRefusesMissingBrokenAndHugeImages) {
     Fresh(COLOUR_XRGB8888);
     std::string broken = FixtureDir + "/broken.bmp", wide = FixtureDir + "/wide.bmp";
     WriteFile(broken, "BM not an image");
@@ -388,7 +391,7 @@ TEST(Renderer, LoadRefusesMissingBrokenAndHugeImages) {
     EXPECT_GT(GfxLoadImage(edge.c_str(), 0), 0);
 }
 
-TEST(Renderer, PngRoundTrip) {
+TEST_F(Renderer, PngRoundTrip) {
     std::vector<uint32_t> pixels = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x123456};
     std::string path = FixtureDir + "/round.png";
     EXPECT_TRUE(ImageFileSavePng(path.c_str(), pixels.data(), 3, 2));
@@ -408,7 +411,7 @@ static int LoadKeyFixture(const char* name) {
     return GfxLoadImage(path.c_str(), 0);
 }
 
-TEST(Renderer, ColourKeyInForceAtLoadLeavesItsPixelsOut) {
+TEST_F(Renderer, ColourKeyInForceAtLoadLeavesItsPixelsOut) {
     Fresh(COLOUR_XRGB8888);
     GfxSetColourKey(255, 0, 255);
     int magentaKeyed = LoadKeyFixture("magenta.bmp");
@@ -444,7 +447,7 @@ struct Placement {
     int (*screenY)(int i, int j);
 };
 
-TEST(Renderer, RotatedBlitTurnsClockwiseAboutTheCentre) {
+TEST_F(Renderer, RotatedBlitTurnsClockwiseAboutTheCentre) {
     enum { X = 100, Y = 50, CX = 1, CY = 2 };
     Placement placements[] = {
         {"angle 0", 1.0, 0.0, 0, [](int i, int) { return X + i - CX; }, [](int, int j) { return Y + j - CY; }},
@@ -466,7 +469,7 @@ TEST(Renderer, RotatedBlitTurnsClockwiseAboutTheCentre) {
     }
 }
 
-TEST(Renderer, RotatedBlitScalesAndSkipsKeyPixels) {
+TEST_F(Renderer, RotatedBlitScalesAndSkipsKeyPixels) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     GfxBlitRotated(10, 10, 0, 0, 2.0, 0.0, image, 0, 0);
@@ -485,7 +488,7 @@ TEST(Renderer, RotatedBlitScalesAndSkipsKeyPixels) {
     EXPECT_EQ(At(0, 1), 0x00FF00u);
 }
 
-TEST(Renderer, RotatedBlitWithExtremeArgumentsIsDefined) {
+TEST_F(Renderer, RotatedBlitWithExtremeArgumentsIsDefined) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     GfxBlitRotated(INT_MIN, INT_MIN, INT_MIN, INT_MIN, 1.0, 0.0, image, 0, 0);
@@ -526,7 +529,7 @@ struct TextCase {
     int advance;
 };
 
-using Text = testing::TestWithParam<TextCase>;
+using Text = InProcessWithParam<TextCase>;
 
 TEST_P(Text, AdvancesSixForSingleAndElevenForDoubleBytes) {
     const TextCase& c = GetParam();
@@ -544,14 +547,14 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Text, testing::Values(
     TextCase{"control byte", "\x01" "B", "", "B", 6},
     TextCase{"full-width after Latin", "Aア", "A", "ア", 6}));
 
-TEST(Renderer, FormattedTextIsPrintedAsItsResult) {
+TEST_F(Renderer, FormattedTextIsPrintedAsItsResult) {
     PixelSet plain = TextPixels(0, 0, "12FPS");
     Fresh(COLOUR_XRGB8888);
     GfxPrintAt(0, 0, White(), "%dFPS", 12);
     EXPECT_EQ(Lit(), plain);
 }
 
-TEST(Renderer, GlyphLandsInsideItsCell) {
+TEST_F(Renderer, GlyphLandsInsideItsCell) {
     // "A" of the Latin font: its apex two rows down, its feet on the row above the baseline.
     PixelSet a = TextPixels(40, 50, "A");
     EXPECT_TRUE(a.count({42, 52}) && a.count({40, 58}) && a.count({44, 58}));
@@ -568,7 +571,7 @@ TEST(Renderer, GlyphLandsInsideItsCell) {
     EXPECT_TRUE(TextPixels(INT_MAX, INT_MIN, "AAAA").empty());
 }
 
-TEST(Renderer, MenuTextsScreen) {
+TEST_F(Renderer, MenuTextsScreen) {
     static const char* const texts[] = {"性能設定", "パーツ設定", "武器設定", "スプライト", "その他", "ボーン設定",
                                         "ＬＯＡＤ", "ＳＡＶＥ", "END", "コンフィグファイルなし",
                                         "テクスチャファイルなし", "ｱｲｳｴｵ ｶﾞｷﾞ 0123 abc xyz"};
@@ -615,7 +618,7 @@ static const uint32_t* Visible(void) { return RendererVisiblePixels(); }
 // A frame drawn by the same calls as the one presented before comes out the
 // same, and one that differs in a late call, or after the images were freed,
 // or over a visible screen drawn on directly, comes out as drawn.
-TEST(Renderer, RepeatedFramesComeOutAsDrawn) {
+TEST_F(Renderer, RepeatedFramesComeOutAsDrawn) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     auto frame = [image](int lastX) {
@@ -685,7 +688,7 @@ struct FrameChange {
     void (*draw)(int image, bool changed);
 };
 
-using RepeatedFrame = testing::TestWithParam<FrameChange>;
+using RepeatedFrame = InProcessWithParam<FrameChange>;
 
 TEST_P(RepeatedFrame, ChangedInOneValueComesOutAsDrawn) {
     const FrameChange& c = GetParam();

@@ -126,7 +126,7 @@ TEST(ReplayScript, EventsApplyAsTheClockReachesThem) {
 
 TEST(ReplayScript, SleepsAndPresentsMoveTheClock) {
     Load("");
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     GfxSetVBlankWait(1);
     EXPECT_EQ(SysTimeUs(), 0u);
     // with vertical-blank wait: to the next 1/60 s tick, strictly after now
@@ -176,7 +176,7 @@ TEST(ReplayScript, WaitAnyInputWantsEverythingReleasedThenAPress) {
 TEST(ReplayScript, InactiveWindowHoldsThePumpUntilActivated) {
     Load("100 deactivate\n300 activate\n400 deactivate\n500 activate\n600 deactivate\n610 activate\n"
          "700 close\n");
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     GfxSetRestoreHandler(CountRestore);
     RestoreCount = 0;
     SysSleep(150);
@@ -246,7 +246,7 @@ TEST(ReplayScript, RunnerGivesUpOnAnEditorThatNeverReturns) {
 TEST(ReplayScript, ShotShowsTheVisibleScreen) {
     std::string dir = MakeTestDir("replay_shot");
     Load("10 shot " + dir + "/drawn.png\n20 shot " + dir + "/presented.png\n");
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     int white = GfxMakeColour(255, 255, 255);
     GfxSetVBlankWait(0);
     GfxSelectTarget(GFX_BACK_SCREEN);

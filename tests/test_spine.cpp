@@ -162,7 +162,7 @@ static void PrintTo(const Pacing& c, std::ostream* out) { *out << c.sinceLast <<
 using PacedStep = testing::TestWithParam<Pacing>;
 
 TEST_P(PacedStep, SleepsToSixteenMsOnlyWhenNeeded) {
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     GfxSetVBlankWait(0);
     ResetFrameState();
     PacingFlag = 1;
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(SinceTheLastPass, PacedStep, testing::Values(
     Pacing{10, 6}, Pacing{0, 16}, Pacing{15, 1}, Pacing{16, 0}, Pacing{40, 0}));
 
 TEST(Spine, AnUnpacedStepYieldsTwoMs) {
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     GfxSetVBlankWait(0);
     ResetFrameState();
     uint32_t before = SysTimeMs();
@@ -186,7 +186,7 @@ TEST(Spine, AnUnpacedStepYieldsTwoMs) {
 }
 
 TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     GfxSetVBlankWait(0);
     ResetFrameState();
     FpsWindowStart = SysTimeMs();
@@ -202,7 +202,7 @@ TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
 }
 
 TEST(Spine, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     GfxSetVBlankWait(0);
     ResetFrameState();
     PacingFlag = 1;

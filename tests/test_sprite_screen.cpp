@@ -145,6 +145,7 @@ static bool Whitish(uint32_t pixel) {
 // The read-out "(%d,%d)" as the renderer draws it over the list panel, compared pixel for pixel.
 static bool ShowsReadout(const Shot& shot, int x, int y) {
     StartEditorInProcess();
+    if (testing::Test::HasFatalFailure()) return false;
     GfxSelectTarget(GFX_BACK_SCREEN);
     GfxRect(256, 0, 320, 10, ImageTable[COLOUR_NEAR_BLACK], 1);
     GfxPrintAt(260, 0, ImageTable[COLOUR_WHITE], "(%d,%d)", x, y);

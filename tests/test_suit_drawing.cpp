@@ -57,8 +57,8 @@ static PixelSet ReferencePixels(int sprite, int x, int y, int angle) {
 
 static void SetUpScreen(void) {
     if (ScreenReady) return;
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     ScreenReady = true;
-    StartEditorInProcess();
 
     std::vector<uint32_t> markers;
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) markers.push_back(MarkerTextureColour(sprite));
@@ -153,7 +153,7 @@ using WorkedExample = testing::TestWithParam<PoseDrawing>;
 
 TEST_P(WorkedExample, PlacesEachSpriteOnItsJoint) {
     const PoseDrawing& c = GetParam();
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     CheckDrawing(DrawAlone(100, 100, c.pose, 0), c.visible, c.crossX, c.crossY);
 }
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Poses, WorkedExample, testing::Values(
     PoseDrawing{10, {{19, 100, 70, 0}}, 117, 69}));
 
 TEST(SuitDrawing, OnlyPoseZeroRecordsTheJoints) {
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     for (int pose = 1; pose < POSE_COUNT; pose++) {
         SCOPED_TRACE(testing::Message() << "pose " << pose);
@@ -201,7 +201,7 @@ using ArmOffsets = testing::TestWithParam<ArmBones>;
 
 TEST_P(ArmOffsets, AreQuantisedEvenUnturned) {
     const ArmBones& c = GetParam();
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     SetBones(c.bones);
     SetMount(0, 0, 0, 0);
     CheckDrawing(DrawAlone(150, 120, 0, 0), c.visible, c.crossX, c.crossY);
@@ -232,7 +232,7 @@ using WeaponGroup = testing::TestWithParam<GunCase>;
 TEST_P(WeaponGroup, DrawsTheMountsGun) {
     enum { FIRST_GUN_SLOT = 10, LAST_GUN_SLOT = 15, WEAPON_X = 115, WEAPON_Y = 71 };
     const GunCase& c = GetParam();
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     SetMount(0, 12, -2, c.gun);
     std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(GunNumbers, WeaponGroup, testing::Values(
     GunCase{0, INT32_MIN, NOTHING}, GunCase{0, INT32_MAX, NOTHING}));
 
 TEST(SuitDrawing, TwoMountsInOnePassDrawTheirOwnGuns) {
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     SetMount(1, 0, 5, 3);
     // Neither the type nor the hidden flag changes the drawing.
@@ -283,7 +283,7 @@ static void PrintTo(const PoseAndMount& c, std::ostream* out) { *out << "pose " 
 using OutOfRange = testing::TestWithParam<PoseAndMount>;
 
 TEST_P(OutOfRange, PoseOrMountDrawsNothing) {
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     LastPoseJoints[0][0] = -7;
     std::vector<uint32_t> screen = DrawAlone(100, 100, GetParam().pose, GetParam().mount);
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Values, OutOfRange, testing::Values(
     PoseAndMount{0, -1}, PoseAndMount{0, MOUNT_COUNT}, PoseAndMount{0, INT32_MIN}, PoseAndMount{0, INT32_MAX}));
 
 TEST(SuitDrawing, ExtremeValuesAreDrawnWithoutFault) {
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     const int32_t extremes[] = {INT32_MIN, INT32_MAX, INT32_MAX - 1, INT32_MIN + 1};
     for (int32_t value : extremes) {
         for (int entry = 0; entry < ENTRY_COUNT; entry++)
