@@ -26,15 +26,10 @@ static const int32_t UNTOUCHED = 555;
 static const char OLD_SUIT[] = "old suit";
 static const char OLD_TEXTURE[] = "old.bmp";
 
-// Test folders are made under the folder the program started in, whatever
-// folder an earlier test went into.
-static std::string FreshDir(const std::string& name) {
-    static const std::string startFolder = std::filesystem::current_path().string();
-    EXPECT_EQ(chdir(startFolder.c_str()), 0);
-    return MakeTestDir(name);
-}
+// Test folders are made under the folder the program started in, to which each test returns.
+static const std::string StartFolder = std::filesystem::current_path().string();
 
-static void EnterTestDir(const std::string& name) { EXPECT_EQ(chdir(FreshDir(name).c_str()), 0); }
+static void EnterTestDir(const std::string& name) { EXPECT_EQ(chdir(MakeTestDir(name).c_str()), 0); }
 
 static void FillTable(int32_t value) {
     for (auto& section : DefinitionTable)
@@ -46,6 +41,19 @@ static void SetNames(const char* suit, const char* texture) {
     strcpy(SuitName, suit);
     strcpy(TextureName, texture);
 }
+
+// Each test starts with every cell UNTOUCHED and the old names, and ends back in the start folder.
+template <typename Base>
+class WithDefinitionGlobals : public Base {
+protected:
+    void SetUp() override {
+        FillTable(UNTOUCHED);
+        SetNames(OLD_SUIT, OLD_TEXTURE);
+    }
+    void TearDown() override { EXPECT_EQ(chdir(StartFolder.c_str()), 0); }
+};
+
+using DefinitionFile = WithDefinitionGlobals<testing::Test>;
 
 static std::vector<std::string> FolderEntries(void) {
     std::vector<std::string> names;
@@ -86,7 +94,7 @@ static const std::vector<std::string>& KnownFileLines(void) {
     return lines;
 }
 
-TEST(DefinitionFile, WriterProducesTheLayoutByteForByte) {
+TEST_F(DefinitionFile, WriterProducesTheLayoutByteForByte) {
     EnterTestDir("definition_writer_layout");
     EXPECT_EQ(KnownFileLines().size(), 67u);
     EXPECT_EQ(std::count(KnownFileLines().begin(), KnownFileLines().end(), ""), 6);
@@ -100,7 +108,7 @@ TEST(DefinitionFile, WriterProducesTheLayoutByteForByte) {
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"suit.csv"});
 }
 
-TEST(DefinitionFile, EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
+TEST_F(DefinitionFile, EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
     EnterTestDir("definition_empty_names");
     FillKnownDefinition();
     SetNames("", "");
@@ -112,11 +120,11 @@ TEST(DefinitionFile, EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
     EXPECT_TRUE(HasLines(ReadFile("empty.csv"), lines));
     SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_TRUE(std::string(SuitName).empty());
-    EXPECT_TRUE(std::string(TextureName).empty());
+    EXPECT_STREQ(SuitName, "");
+    EXPECT_STREQ(TextureName, "");
 }
 
-TEST(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
+TEST_F(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
     EnterTestDir("definition_round_trip");
     const int32_t extremes[] = {INT32_MIN, INT32_MAX, 0, -1, 1, -2147483647};
     FillTable(0);
@@ -139,8 +147,8 @@ TEST(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
     FillTable(UNTOUCHED);
     SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_EQ(std::string(SuitName), "ＡＳ－０１ Mk2");
-    EXPECT_EQ(std::string(TextureName), "textures/suit 1.bmp");
+    EXPECT_STREQ(SuitName, "ＡＳ－０１ Mk2");
+    EXPECT_STREQ(TextureName, "textures/suit 1.bmp");
     written[SECTION_PERFORMANCE][0][0] = 0; // the decimal value of each name
     written[SECTION_PERFORMANCE][1][0] = 0;
     for (int section = 0; section < SECTION_COUNT; section++) {
@@ -175,14 +183,14 @@ static const DecimalCase DECIMAL_CASES[] = {
     {"4294967296", 0},    {"4294967297", 1},    {"-4294967296", 0},    {"99999999999", 1215752191},
 };
 
-TEST(DefinitionFile, DecimalValueWrapsAndStopsAtTheFirstNonDigit) {
+TEST_F(DefinitionFile, DecimalValueWrapsAndStopsAtTheFirstNonDigit) {
     for (const DecimalCase& c : DECIMAL_CASES) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DecimalValue(c.text), c.value);
     }
 }
 
-TEST(DefinitionFile, ValueTextsReadFromAFileAsTheConversionSays) {
+TEST_F(DefinitionFile, ValueTextsReadFromAFileAsTheConversionSays) {
     EnterTestDir("definition_value_texts");
     strcpy(DefinitionFileName, "values.csv");
     for (const DecimalCase& c : DECIMAL_CASES) {
@@ -299,15 +307,13 @@ static const std::vector<ReaderCase> READER_CASES = {
      {{2, 1, 0, 0}, {2, 1, 1, 0}, {2, 1, 2, 3}}, nullptr, "3"},
 };
 
-using Reader = testing::TestWithParam<ReaderCase>;
+using Reader = WithDefinitionGlobals<testing::TestWithParam<ReaderCase>>;
 
 TEST_P(Reader, FollowsItsByteRules) {
     const ReaderCase& c = GetParam();
     EnterTestDir("definition_reader_cases");
     strcpy(DefinitionFileName, "case.csv");
     WriteFile("case.csv", c.bytes);
-    FillTable(UNTOUCHED);
-    SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
     int32_t expected[SECTION_COUNT][ENTRY_COUNT][VALUE_COUNT];
     for (auto& section : expected)
@@ -325,17 +331,16 @@ TEST_P(Reader, FollowsItsByteRules) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Reader, testing::ValuesIn(READER_CASES));
 
-TEST(DefinitionFile, NoLineFeedInANameFromAnyLine) {
+TEST_F(DefinitionFile, NoLineFeedInANameFromAnyLine) {
     EnterTestDir("definition_name_line_feed");
     strcpy(DefinitionFileName, "names.csv");
     WriteFile("names.csv", "【性能設定】\r\n使用テクスチャ名,tex.bmp\r\nアームドスーツ名,\r\n");
-    SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_EQ(std::string(TextureName), "tex.bmp");
-    EXPECT_TRUE(std::string(SuitName).empty());
+    EXPECT_STREQ(TextureName, "tex.bmp");
+    EXPECT_STREQ(SuitName, "");
 }
 
-TEST(DefinitionFile, SecondLoadLaysOverTheFirst) {
+TEST_F(DefinitionFile, SecondLoadLaysOverTheFirst) {
     EnterTestDir("definition_second_load");
     FillTable(0);
     SetNames("", "DEFAULT.bmp");
@@ -347,8 +352,8 @@ TEST(DefinitionFile, SecondLoadLaysOverTheFirst) {
     DefinitionTable[SECTION_OPTIONS][3][0] = 1; // as a screen would leave it
     strcpy(DefinitionFileName, "second.csv");
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_EQ(std::string(SuitName), "FIRST");
-    EXPECT_EQ(std::string(TextureName), "first.bmp");
+    EXPECT_STREQ(SuitName, "FIRST");
+    EXPECT_STREQ(TextureName, "first.bmp");
     EXPECT_EQ(DefinitionTable[SECTION_PERFORMANCE][2][0], 20);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][0][0], 1);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][0][1], 2);
@@ -357,14 +362,13 @@ TEST(DefinitionFile, SecondLoadLaysOverTheFirst) {
     EXPECT_EQ(DefinitionTable[SECTION_OPTIONS][3][0], 1);
 }
 
-TEST(DefinitionFile, LargeFileIsReadToItsEnd) {
+TEST_F(DefinitionFile, LargeFileIsReadToItsEnd) {
     EnterTestDir("definition_large_file");
     std::string bytes = "【ボーン設定】\r\n";
     for (int line = 0; line < 100000; line++) bytes += "ボーン右肩," + std::to_string(line) + "," + std::to_string(-line) + ",\r\n";
     bytes += "ボーン武器,6,7,\r\n";
     WriteFile("large.csv", bytes);
     strcpy(DefinitionFileName, "large.csv");
-    FillTable(UNTOUCHED);
     EXPECT_EQ(ReadDefinitionFile(), 0);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][8][0], 99999);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][8][1], -99999);
@@ -372,7 +376,7 @@ TEST(DefinitionFile, LargeFileIsReadToItsEnd) {
     EXPECT_EQ(DefinitionTable[SECTION_BONES][6][1], 7);
 }
 
-TEST(DefinitionFile, SaveKeepsTheTargetsPermissions) {
+TEST_F(DefinitionFile, SaveKeepsTheTargetsPermissions) {
     EnterTestDir("definition_save_mode");
     FillKnownDefinition();
     WriteFile("kept.csv", "old");
@@ -386,7 +390,7 @@ TEST(DefinitionFile, SaveKeepsTheTargetsPermissions) {
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.csv"});
 }
 
-TEST(DefinitionFile, FailedSaveLeavesTheOldFileAndNoTemporary) {
+TEST_F(DefinitionFile, FailedSaveLeavesTheOldFileAndNoTemporary) {
     EnterTestDir("definition_save_failures");
     FillKnownDefinition();
     const std::string old = "old bytes\r\n";
@@ -406,10 +410,10 @@ TEST(DefinitionFile, FailedSaveLeavesTheOldFileAndNoTemporary) {
     std::vector<std::string> left = FolderEntries();
     EXPECT_EQ(left.size(), 2u);
     EXPECT_TRUE(FileExists("locked.csv") && FileExists("folder.csv"));
-    EXPECT_TRUE(!FileExists("missing"));
+    EXPECT_FALSE(FileExists("missing"));
 }
 
-TEST(DefinitionFile, SaveThatCannotBeWrittenOutLeavesTheOldFile) {
+TEST_F(DefinitionFile, SaveThatCannotBeWrittenOutLeavesTheOldFile) {
     EnterTestDir("definition_save_write_error");
     FillKnownDefinition();
     const std::string old = "old bytes\r\n";
@@ -432,9 +436,9 @@ TEST(DefinitionFile, SaveThatCannotBeWrittenOutLeavesTheOldFile) {
 
 // Start-up without DEFAULT.csv: the red message on its band, a wait for any key,
 // then the editor carries on; with the file there is no message.
-TEST(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
+TEST_F(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
     const uint32_t red = 0xFF0000;
-    std::string dir = FreshDir("definition_missing_at_start");
+    std::string dir = MakeTestDir("definition_missing_at_start");
     WriteBlankTexture(dir);
     Script answered;
     answered.At(0, "shot waiting.png");
@@ -450,7 +454,7 @@ TEST(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
     EXPECT_EQ(CountColour(after, 112, 115, 320, 125, red), 0);
     EXPECT_GT(CountColour(after, 0, 0, 320, 240, 0xFFFFFF), 0); // the menu
 
-    std::string present = FreshDir("definition_present_at_start");
+    std::string present = MakeTestDir("definition_present_at_start");
     WriteBlankTexture(present);
     WriteFile(present + "/DEFAULT.csv", EmptyDefinition);
     Script menu;

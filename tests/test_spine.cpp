@@ -6,6 +6,7 @@
 
 #include "case_table.h"
 #include "editor.h"
+#include "in_process.h"
 #include "platform.h"
 #include "replay.h"
 #include "replay_harness.h"
@@ -145,13 +146,25 @@ TEST(Spine, EnterAloneOrAltAloneSwitchesNothing) {
 
 // ---- in-process: the frame step on the headless clock ----------------------
 
-static void ResetFrameState(void) {
-    PacingFlag = 0;
-    LastPacedTime = 0;
-    FpsWindowStart = 0;
-    FpsCount = 0;
-    FpsShown = 0;
-}
+// The editor started, presents not waiting, the frame step's state back to its
+// start, and the clock's start back at 0 after the test.
+template <typename Base>
+class FrameStepFixture : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (this->HasFatalFailure()) return;
+        GfxSetVBlankWait(0);
+        PacingFlag = 0;
+        LastPacedTime = 0;
+        FpsWindowStart = 0;
+        FpsCount = 0;
+        FpsShown = 0;
+    }
+    void TearDown() override { ReplaySetClockStart(0); }
+};
+
+using FrameSteps = FrameStepFixture<InProcess>;
 
 struct Pacing {
     uint32_t sinceLast, expectedSleep;
@@ -159,12 +172,9 @@ struct Pacing {
 
 static void PrintTo(const Pacing& c, std::ostream* out) { *out << c.sinceLast << " ms since the last pass"; }
 
-using PacedStep = testing::TestWithParam<Pacing>;
+using PacedStep = FrameStepFixture<InProcessWithParam<Pacing>>;
 
 TEST_P(PacedStep, SleepsToSixteenMsOnlyWhenNeeded) {
-    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
-    GfxSetVBlankWait(0);
-    ResetFrameState();
     PacingFlag = 1;
     LastPacedTime = SysTimeMs() - GetParam().sinceLast;
     uint32_t before = SysTimeMs();
@@ -176,19 +186,13 @@ TEST_P(PacedStep, SleepsToSixteenMsOnlyWhenNeeded) {
 INSTANTIATE_TEST_SUITE_P(SinceTheLastPass, PacedStep, testing::Values(
     Pacing{10, 6}, Pacing{0, 16}, Pacing{15, 1}, Pacing{16, 0}, Pacing{40, 0}));
 
-TEST(Spine, AnUnpacedStepYieldsTwoMs) {
-    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
-    GfxSetVBlankWait(0);
-    ResetFrameState();
+TEST_F(FrameSteps, AnUnpacedStepYieldsTwoMs) {
     uint32_t before = SysTimeMs();
     FrameStep();
     EXPECT_EQ(SysTimeMs() - before, 3u); // 2 ms yield and the present
 }
 
-TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
-    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
-    GfxSetVBlankWait(0);
-    ResetFrameState();
+TEST_F(FrameSteps, FpsWindowsCloseOnlyAfterMoreThanASecond) {
     FpsWindowStart = SysTimeMs();
     FrameStep();
     EXPECT_EQ(FpsShown, 0);
@@ -201,10 +205,7 @@ TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
     EXPECT_EQ(FpsCount, 0);
 }
 
-TEST(Spine, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
-    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
-    GfxSetVBlankWait(0);
-    ResetFrameState();
+TEST_F(FrameSteps, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
     PacingFlag = 1;
     ReplaySetClockStart(0xFFFFFFFFu - 5 - (uint32_t)(SysTimeUs() / 1000));
     LastPacedTime = SysTimeMs();
@@ -214,7 +215,6 @@ TEST(Spine, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
     EXPECT_LE(SysTimeUs() - before, 17000);
     for (int i = 0; i < 40; i++) FrameStep();
     EXPECT_GT(FpsShown, 0);
-    ReplaySetClockStart(0);
 }
 
 TEST(Spine, TrigTablesUseTheEditorsPi) {
