@@ -19,6 +19,7 @@
 #include "definition_layout.h"
 #include "editor.h"
 #include "replay_harness.h"
+#include "screen_checks.h"
 #include "script_builder.h"
 
 enum { NAME_CHARACTERS = 41, TEXTURE_SIDE = 64 };
@@ -171,10 +172,7 @@ TEST_P(EveryScreen, TakesExtremeValues) {
     ReplayResult run = RunReplay(dir, VisitEverything());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errorText.find("runtime error"), std::string::npos) << run.errorText;
-    for (const char* name : Shots) {
-        Shot shot;
-        EXPECT_TRUE(LoadShot(dir + "/" + name, shot) && shot.width == 320 && shot.height == 240) << name;
-    }
+    for (const char* name : Shots) LoadedShot(dir, name); // each one there, of the screen's size
     std::string saved = ReadFile(dir + "/saved.csv");
     EXPECT_FALSE(saved.empty());
     EXPECT_TRUE(HasLines(saved, FileLines(WrittenFromFile(dir))));

@@ -140,7 +140,7 @@ TEST(OptionScreen, ASwitchOfTwoGoesToMinusOneAndBack) {
         SCOPED_TRACE(name);
         Shot shot = LoadedShot(dir, name);
         EXPECT_TRUE(SameSwitchText(shot, 0, 1));
-        EXPECT_TRUE(!SameSwitchText(shot, 0, 2));
+        EXPECT_FALSE(SameSwitchText(shot, 0, 2));
     }
 }
 

@@ -207,7 +207,7 @@ TEST(ReplayScript, RunnerClosesTheWindowAMinuteAfterTheLastLine) {
     Load("1000 keyup 1\n");
     SysSleep(60999);
     EXPECT_EQ(SysPumpMessages(), 0);
-    EXPECT_TRUE(!ReplayClosedByRunner());
+    EXPECT_FALSE(ReplayClosedByRunner());
     SysSleep(1);
     EXPECT_EQ(SysPumpMessages(), -1);
     EXPECT_TRUE(ReplayClosedByRunner());
@@ -220,7 +220,7 @@ TEST(ReplayScript, RunnerClosesTheWindowAMinuteAfterTheLastLine) {
     Load("1000 close\n");
     SysSleep(61000);
     EXPECT_EQ(SysPumpMessages(), -1);
-    EXPECT_TRUE(!ReplayClosedByRunner());
+    EXPECT_FALSE(ReplayClosedByRunner());
 }
 
 // An editor stuck polling after that is ended 10 s later with status 3.

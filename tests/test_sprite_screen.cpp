@@ -354,12 +354,12 @@ TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
         EXPECT_TRUE(ShowsReadout(shot, 39, 39));
         EXPECT_GT(CountColour(shot, 10, 200, 256, 210, RED), 0);
         int top = CountColour(shot, 20, 20, 40, 21, RED), left = CountColour(shot, 20, 20, 21, 40, RED);
-        EXPECT_TRUE(top == 0 || top == 20);
+        EXPECT_TRUE(top == 0 || top == 20) << "the outline's top has " << top << " pixels";
         EXPECT_EQ(top, left);
         EXPECT_NE(shot.At(39, 39), RED); // both sides there end on the end point, which lines leave out
         if (top) outlined++;
     }
-    EXPECT_TRUE(outlined > 0 && outlined < BLINK_SHOTS) << "stage 3 blinks";
+    EXPECT_TRUE(outlined > 0 && outlined < BLINK_SHOTS) << "stage 3 blinks: " << outlined << " of " << BLINK_SHOTS << " shots outlined";
 
     int crossed = 0;
     for (int i = 0; i < BLINK_SHOTS; i++) {
@@ -373,11 +373,11 @@ TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
         EXPECT_GT(CountColour(shot, 10, 20, 256, 30, RED), 0);           // the hint above, the pointer being low
         for (int line = 0; line < 3; line++) EXPECT_GT(CountColour(shot, 10, 30 + 10 * line, 256, 40 + 10 * line, YELLOW), 0);
         int cross = CountColour(shot, 190, 190, 210, 210, YELLOW);
-        EXPECT_TRUE(cross == 0 || cross == 8);
+        EXPECT_TRUE(cross == 0 || cross == 8) << "the cross has " << cross << " pixels";
         EXPECT_NE(shot.At(200, 200), YELLOW);
         if (cross) crossed++;
     }
-    EXPECT_TRUE(crossed > 0 && crossed < BLINK_SHOTS) << "stage 4 blinks";
+    EXPECT_TRUE(crossed > 0 && crossed < BLINK_SHOTS) << "stage 4 blinks: " << crossed << " of " << BLINK_SHOTS << " shots crossed";
 
     Shot other = LoadedShot(dir, "stage4_other.png"); // stage 4 of another slot
     EXPECT_GT(CountColour(other, 10, 20, 256, 30, RED), 0);

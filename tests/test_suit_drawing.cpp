@@ -125,7 +125,7 @@ static void CheckDrawing(const std::vector<uint32_t>& screen, const std::vector<
         for (const Placement& placement : visible)
             if (placement.sprite == sprite) {
                 expected = ReferencePixels(sprite, placement.x, placement.y, placement.angle);
-                EXPECT_TRUE(!expected.empty());
+                EXPECT_FALSE(expected.empty());
             }
         PixelSet drawn = PixelsOf(screen, MarkerColour[sprite]);
         EXPECT_EQ(drawn, expected) << "sprite " << sprite << " drawn "

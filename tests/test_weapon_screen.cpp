@@ -164,7 +164,7 @@ TEST(WeaponScreen, TypesStepRoundAndFlagsToggle) {
 
     Shot type20 = LoadedShot(dir, "type20.png");
     EXPECT_EQ(HelpLines(type20), 0);
-    EXPECT_TRUE(!ShowsPreview(type20));
+    EXPECT_FALSE(ShowsPreview(type20));
     EXPECT_EQ(CountColour(type20, 70, 40, 200, 50, White), 0);
     Shot type7 = LoadedShot(dir, "type7.png");
     EXPECT_EQ(HelpLines(type7), 1);
