@@ -23,12 +23,20 @@ static std::string FixtureDir;
 
 static const double DEGREES_90 = 90 * 0.017453292522222223;
 
-// The editor started, so its platform's renderer draws.
-class Renderer : public InProcess {};
+// The editor started, so its platform's renderer draws, and a folder for the image files.
+template <typename Base>
+class RendererFixture : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (FixtureDir.empty()) FixtureDir = MakeTestDir("renderer");
+    }
+};
+
+using Renderer = RendererFixture<InProcess>;
 
 // A clean back screen as draw target, no blending, the given colour format.
 static void Fresh(ColourFormat format) {
-    if (FixtureDir.empty()) FixtureDir = MakeTestDir("renderer");
     RendererSetColourFormat(format);
     GfxSetBlending(0, 0);
     GfxSelectTarget(GFX_BACK_SCREEN);
@@ -71,7 +79,7 @@ static void PrintTo(const Corners& c, std::ostream* out) {
     *out << "rect (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
 }
 
-using Rect = InProcessWithParam<Corners>;
+using Rect = RendererFixture<InProcessWithParam<Corners>>;
 
 TEST_P(Rect, CoversTheHalfOpenRangeInAnyCornerOrder) {
     const Corners& c = GetParam();
@@ -131,7 +139,7 @@ struct LineCase {
     PixelSet pixels;
 };
 
-using Line = InProcessWithParam<LineCase>;
+using Line = RendererFixture<InProcessWithParam<LineCase>>;
 
 TEST_P(Line, LeavesOutItsEndPoint) {
     const LineCase& c = GetParam();
@@ -207,7 +215,7 @@ struct ColourCase {
 
 static void PrintTo(const ColourCase& c, std::ostream* out) { *out << "colour (" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
-using Colours = InProcessWithParam<ColourCase>;
+using Colours = RendererFixture<InProcessWithParam<ColourCase>>;
 
 TEST_P(Colours, ArePackedForTheFormatInForce) {
     const ColourCase& c = GetParam();
@@ -529,7 +537,7 @@ struct TextCase {
     int advance;
 };
 
-using Text = InProcessWithParam<TextCase>;
+using Text = RendererFixture<InProcessWithParam<TextCase>>;
 
 TEST_P(Text, AdvancesSixForSingleAndElevenForDoubleBytes) {
     const TextCase& c = GetParam();
@@ -688,7 +696,7 @@ struct FrameChange {
     void (*draw)(int image, bool changed);
 };
 
-using RepeatedFrame = InProcessWithParam<FrameChange>;
+using RepeatedFrame = RendererFixture<InProcessWithParam<FrameChange>>;
 
 TEST_P(RepeatedFrame, ChangedInOneValueComesOutAsDrawn) {
     const FrameChange& c = GetParam();
