@@ -25,6 +25,8 @@ static const char* const Definition =
     "【設定終了】\r\n";
 
 enum { LIST_ITEM_X = 280, FIGURE_AREA_X = 10, FIGURE_AREA_Y = 10, GAP_ROW = 9 };
+// The side list's edges: from x 260 to the screen's right, EXIT on its last ten rows.
+enum { LIST_LEFT = 260, SCREEN_RIGHT = 319, EXIT_TOP = 230, SCREEN_BOTTOM = 239 };
 
 static Script OnBones(void) {
     Script script;
@@ -103,9 +105,9 @@ TEST_P(BoneSelecting, TheClickThatSelectsStoresAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(RowEdges, BoneSelecting, testing::Values(
     Selecting{LIST_ITEM_X, RowY(0), "ボーンベース,152,-93,"},
-    Selecting{260, RowY(0), "ボーンベース,132,-93,"},
-    Selecting{319, 30, "ボーンベース,191,-98,"},
-    Selecting{260, 39, "ボーンベース,132,-89,"}));
+    Selecting{LIST_LEFT, RowY(0), "ボーンベース,132,-93,"},
+    Selecting{SCREEN_RIGHT, RowTop(0), "ボーンベース,191,-98,"},
+    Selecting{LIST_LEFT, RowTop(1) - 1, "ボーンベース,132,-89,"}));
 
 // A gun row picked shows its mount's gun in every figure and its cross at the pointer.
 // Mount k carries gun k, whose sprite is one block of its own colour in the texture;
@@ -149,7 +151,7 @@ TEST_P(BoneGunRows, ShowTheMountsGunAndCross) {
     ASSERT_EQ(RunReplay(dir, script.text).status, 0);
     Shot shot = LoadedShot(dir, "picked.png");
     for (int mount = 0; mount < MOUNT_COUNT; mount++)
-        EXPECT_EQ(AnyPixel(shot, 0, 0, SIDE_PANEL_LEFT, SCREEN_MODE_HEIGHT, GunColours[mount]), mount == c.mount)
+        EXPECT_EQ(AnyPixel(shot, 0, 0, SIDE_PANEL_LEFT, shot.height, GunColours[mount]), mount == c.mount)
             << "gun " << mount;
     const uint32_t yellow = 0xFFFF00;
     EXPECT_EQ(CountColour(shot, POINTER_X - 3, POINTER_Y - 3, POINTER_X + 4, POINTER_Y + 4, yellow), 8);
@@ -164,8 +166,8 @@ TEST_P(BoneGunRows, ShowTheMountsGunAndCross) {
 
 INSTANTIATE_TEST_SUITE_P(PickedRows, BoneGunRows, testing::Values(
     GunPick{"gun 2 at its row's top", {{LIST_ITEM_X, RowTop(11)}}, 1},
-    GunPick{"gun 3 at the list's left edge", {{260, RowY(12)}}, 2},
-    GunPick{"gun 4 at the screen's right edge", {{319, RowY(13)}}, 3},
+    GunPick{"gun 3 at the list's left edge", {{LIST_LEFT, RowY(12)}}, 2},
+    GunPick{"gun 4 at the screen's right edge", {{SCREEN_RIGHT, RowY(13)}}, 3},
     GunPick{"gun 5 at its row's bottom", {{LIST_ITEM_X, RowTop(15) - 1}}, 4},
     GunPick{"gun 1 after gun 4", {{LIST_ITEM_X, RowY(13)}, {LIST_ITEM_X, RowY(10)}}, 0}));
 
@@ -214,5 +216,5 @@ TEST_P(BoneExit, LeavesTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, BoneExit, testing::Values(
-    PointClick{LIST_ITEM_X, 235}, PointClick{260, 230}, PointClick{319, 230}, PointClick{260, 239},
-    PointClick{319, 239}));
+    PointClick{LIST_ITEM_X, 235}, PointClick{LIST_LEFT, EXIT_TOP}, PointClick{SCREEN_RIGHT, EXIT_TOP},
+    PointClick{LIST_LEFT, SCREEN_BOTTOM}, PointClick{SCREEN_RIGHT, SCREEN_BOTTOM}));
