@@ -1,5 +1,9 @@
 #include "definition_layout.h"
 
+const char* const PerformanceKeys[PERFORMANCE_KEY_COUNT] = {
+    "アームドスーツ名", "使用テクスチャ名", "重さ", "速度", "最高速度", "最低速度", "出力",
+};
+
 const char* const MountKeys[MOUNT_COUNT] = {"武器設定１", "武器設定２", "武器設定３", "武器設定４", "武器設定５"};
 
 const char* const SpriteKeys[SPRITE_COUNT] = {
@@ -17,13 +21,9 @@ const char* const BoneKeys[BONE_COUNT] = {"ボーンベース", "ボーン左腕
 
 enum { FIRST_WRITTEN_PERFORMANCE = 2, MOUNT_VALUES = 5, SPRITE_VALUES = 6, BONE_VALUES = 2 };
 
-// Performance entries 2-6: the key before the value, the comment fields after it.
-static const struct {
-    const char* key;
-    const char* tail;
-} PerformanceLines[] = {
-    {"重さ", ",着地時のタイムラグ,,,"}, {"速度", ",,,,"},          {"最高速度", ",ダッシュ時の速度"},
-    {"最低速度", ",歩き時の速度"},      {"出力", ",ダッシュ加速度"},
+// What follows the value of performance entries 2-6: their comment fields.
+static const char* const PerformanceTails[PERFORMANCE_KEY_COUNT - FIRST_WRITTEN_PERFORMANCE] = {
+    ",着地時のタイムラグ,,,", ",,,,", ",ダッシュ時の速度", ",歩き時の速度", ",ダッシュ加速度",
 };
 
 static const char* const PartsLines[] = {
@@ -40,11 +40,11 @@ static std::string DataLine(const char* key, const int32_t* values, int count) {
 
 std::vector<std::string> LayoutLines(const std::string& suitName, const std::string& textureName,
                                      const DefinitionValues& table) {
-    std::vector<std::string> lines = {"【性能設定】,,,,,", "アームドスーツ名," + suitName + ",,,,",
-                                      "使用テクスチャ名," + textureName + ",,,,"};
-    int entry = FIRST_WRITTEN_PERFORMANCE;
-    for (const auto& line : PerformanceLines)
-        lines.push_back(line.key + ("," + std::to_string(table[SECTION_PERFORMANCE][entry++][0])) + line.tail);
+    std::vector<std::string> lines = {"【性能設定】,,,,,", std::string(PerformanceKeys[0]) + "," + suitName + ",,,,",
+                                      std::string(PerformanceKeys[1]) + "," + textureName + ",,,,"};
+    for (int entry = FIRST_WRITTEN_PERFORMANCE; entry < PERFORMANCE_KEY_COUNT; entry++)
+        lines.push_back(DataLine(PerformanceKeys[entry], table[SECTION_PERFORMANCE][entry], 1) +
+                        PerformanceTails[entry - FIRST_WRITTEN_PERFORMANCE]);
     lines.insert(lines.end(), {"", "【パーツ設定】,,,,,"});
     lines.insert(lines.end(), std::begin(PartsLines), std::end(PartsLines));
     lines.insert(lines.end(), {"", "【武器設定】,Ｘ,Ｙ,武器番号,スプライト,隠しフラグ"});

@@ -10,7 +10,9 @@
 
 #include "editor.h"
 
-// The keys of the data lines, by entry.
+// The keys of the data lines, by entry: the performance section's from its two names on.
+enum { PERFORMANCE_KEY_COUNT = 7 };
+extern const char* const PerformanceKeys[PERFORMANCE_KEY_COUNT];
 extern const char* const MountKeys[MOUNT_COUNT];
 extern const char* const SpriteKeys[SPRITE_COUNT];
 extern const char* const OptionKeys[OPTION_COUNT];
