@@ -33,6 +33,7 @@ static const MenuItem MenuItems[MENU_ITEM_COUNT] = {
     {"スプライト", COLOUR_WHITE}, {"その他", COLOUR_WHITE},          {"ボーン設定", COLOUR_WHITE},
     {"ＬＯＡＤ", COLOUR_WHITE},   {"ＳＡＶＥ", COLOUR_WHITE},        {"END", COLOUR_RED},
 };
+static const char SaveFailedText[] = "セーブできません";
 
 void MakeColours(void) {
     ImageTable[COLOUR_WHITE] = GfxMakeColour(255, 255, 255);
@@ -86,9 +87,10 @@ static void Load(void) {
     LoadTextureAndSprites();
 }
 
+// A save that fails is told over the menu, as a failed load is; one that works shows nothing.
 static void Save(void) {
     EditDefinitionFileName(RowTop(ITEM_SAVE));
-    WriteDefinitionFile();
+    if (WriteDefinitionFile() == -1) ShowFailure(SaveFailedText);
 }
 
 int StartEditor(void) {

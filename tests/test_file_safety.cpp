@@ -1,15 +1,23 @@
 // What a save and a read do to the files the designer names, through the editor
 // itself: a save lands on the file a symbolic link names and leaves the link, keeps
-// hard links, mode and owner, writes in place in a folder the user may not write
-// to, and never touches a bystander; a FIFO in place of a file is reported as a
-// file that can't be opened, and the editor goes on to its menu.
+// hard links, mode, owner and extended attributes (an ACL among them), writes in
+// place in a folder the user may not write to, under a name too long for a
+// temporary and over a file mounted on its name, and never touches a bystander;
+// a save that fails leaves the old bytes whole and says so; a FIFO in place of a
+// file is reported as a file that can't be opened; the editor goes on to its menu.
 #include <fcntl.h>
 #include <pwd.h>
 #include <grp.h>
+#include <limits.h>
+#include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,14 +33,29 @@
 #include "replay_harness.h"
 #include "screen_checks.h"
 
-enum { EXEC_FAILED = 127, PERMISSION_BITS = 07777, RUN_LIMIT_S = 20 };
+enum { NO_NAMESPACE = 126, EXEC_FAILED = 127, PERMISSION_BITS = 07777, RUN_LIMIT_S = 20, SIZE_LIMIT = 1024 };
 static const uint32_t Red = 0xFF0000;
 static const char OldBytes[] = "old bytes\r\n";
 static const char BystanderBytes[] = "bystander\r\n";
+static const char SaveFailed[] = "セーブできません";
 static const mode_t NewFileMode = 0; // in a case's mode: whatever the umask gives a new file
+// A name of 250 bytes, to which a temporary's ending can't be added within the 255 a name may have.
+static const std::string LongName = std::string(246, 'n') + ".csv";
+// A path of 4,090 bytes, sixteen folders deep, to which a temporary's ending can't
+// be added within the 4,096 a path may have with its final zero.
+enum { DEEP_FOLDERS = 16 };
+static std::string DeepFolder(int depth) {
+    std::string path;
+    for (int folder = 0; folder < depth; folder++) path += std::string(240, 'd') + "/";
+    return path;
+}
+static const std::string DeepPath = DeepFolder(DEEP_FOLDERS) + std::string(230, 'f') + ".csv";
 
-enum Action { SAVE_AS_TARGET, START_UP, LOAD_PIPE };
+enum Action { SAVE_AS_TARGET, SAVE_FAILING, START_UP, LOAD_PIPE };
 enum User { SELF, NOBODY };
+// What the editor's process meets besides its folder: nothing, a 1 KB limit on the
+// size of any file it writes (its shots too), or volume.csv mounted over target.csv.
+enum Setting { PLAIN, SIZE_LIMITED, VOLUME_MOUNTED };
 
 static uid_t NobodyUid(void) { return getpwnam("nobody")->pw_uid; }
 static gid_t NogroupGid(void) { return getgrnam("nogroup")->gr_gid; }
@@ -99,6 +122,54 @@ static void MakeBystanders(const std::string& place, pid_t editor) {
     for (const char* attempt : {"", "00"})
         WriteFile(place + "/target.csv.tmp" + std::to_string(editor) + attempt, BystanderBytes);
 }
+// An ACL in the form the kernel stores it that lets nobody read and write besides
+// what the mode 0664 gives: a file's own (its access ACL), or one that a folder
+// gives the files made in it (its default ACL); 0, or -1 with errno.
+static const char AccessAcl[] = "system.posix_acl_access", DefaultAcl[] = "system.posix_acl_default";
+static int GiveNobodyAcl(const std::string& path, const char* kind) {
+    struct AclEntry {
+        uint16_t tag, permissions;
+        uint32_t id;
+    };
+    enum { ACL_VERSION = 2, USER_OBJECT = 1, NAMED_USER = 2, GROUP_OBJECT = 4, MASK = 0x10, OTHER = 0x20 };
+    const uint32_t none = 0xFFFFFFFF;
+    struct {
+        uint32_t version;
+        AclEntry entries[5];
+    } acl = {ACL_VERSION,
+             {{USER_OBJECT, 6, none}, {NAMED_USER, 6, NobodyUid()}, {GROUP_OBJECT, 4, none}, {MASK, 6, none},
+              {OTHER, 4, none}}};
+    return setxattr(path.c_str(), kind, &acl, sizeof acl, 0);
+}
+static int GiveStudioAttribute(const std::string& path) {
+    return setxattr(path.c_str(), "user.studio", "shared", 6, 0);
+}
+
+static void MakeAttributedFile(const std::string& place, pid_t) {
+    PutOld(place + "/target.csv", 0664);
+    EXPECT_EQ(GiveStudioAttribute(place + "/target.csv"), 0);
+    EXPECT_EQ(GiveNobodyAcl(place + "/target.csv", AccessAcl), 0);
+}
+// The file is made before its folder gets the default ACL, so it has none of its own.
+static void MakeFileUnderDefaultAcl(const std::string& place, pid_t) {
+    MakeFolder(place + "/shared");
+    PutOld(place + "/shared/suit.csv", 0644);
+    EXPECT_EQ(GiveNobodyAcl(place + "/shared", DefaultAcl), 0);
+    Link(place, "shared/suit.csv", "target.csv");
+}
+static void MakeLinkToLongName(const std::string& place, pid_t) {
+    PutOld(place + "/" + LongName, 0644);
+    Link(place, LongName.c_str(), "target.csv");
+}
+static void MakeLinkToDeepPath(const std::string& place, pid_t) {
+    for (int depth = 1; depth <= DEEP_FOLDERS; depth++) MakeFolder(place + "/" + DeepFolder(depth));
+    PutOld(place + "/" + DeepPath, 0644);
+    Link(place, DeepPath.c_str(), "target.csv");
+}
+static void MakeVolume(const std::string& place, pid_t) {
+    PutOld(place + "/target.csv", 0644);
+    PutOld(place + "/volume.csv", 0644);
+}
 static void MakeFifoAtStartUp(const std::string& place, pid_t) { MakeFifo(place + "/DEFAULT.csv"); }
 static void MakeFifoForLoad(const std::string& place, pid_t) { MakeFifo(place + "/pipe.csv"); }
 static void MakeFifoTexture(const std::string& place, pid_t) {
@@ -119,7 +190,11 @@ struct Case {
     const char* fifo;  // still a FIFO afterwards
     const char* link;  // still a symbolic link afterwards, with its text
     const char* linkText;
-    const char* listing; // every name left in the folder ({pid}: the editor's process)
+    // every name left in the folder ({pid}: the editor's process; {long}, {deep} and
+    // {deep folders}: the long name, the deep path and the folders on its way)
+    const char* listing;
+    Setting setting = PLAIN;
+    bool needsAttributes = false; // a file system that keeps user attributes and ACLs
 };
 
 static const Case Cases[] = {
@@ -129,7 +204,7 @@ static const Case Cases[] = {
     {"a link to a missing file", MakeLinkToMissing, SELF, false, SAVE_AS_TARGET, {"target.csv", "made/new.csv"},
      "made/new.csv", NewFileMode, false, nullptr, "target.csv", "made/new.csv",
      "DEFAULT.bmp DEFAULT.csv made/ made/new.csv target.csv"},
-    {"a loop of links", MakeLinkLoop, SELF, false, SAVE_AS_TARGET, {}, nullptr, 0, false, nullptr, "target.csv",
+    {"a loop of links", MakeLinkLoop, SELF, false, SAVE_FAILING, {}, nullptr, 0, false, nullptr, "target.csv",
      "loop.csv", "DEFAULT.bmp DEFAULT.csv loop.csv target.csv"},
     {"a hard link", MakeHardLink, SELF, false, SAVE_AS_TARGET, {"target.csv", "other.csv"}, "target.csv", 0644,
      true, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv other.csv target.csv"},
@@ -144,6 +219,20 @@ static const Case Cases[] = {
     {"bystanders under a temporary's names", MakeBystanders, SELF, false, SAVE_AS_TARGET, {"target.csv"},
      "target.csv", 0644, false, nullptr, nullptr, nullptr,
      "DEFAULT.bmp DEFAULT.csv target.csv target.csv.tmp{pid} target.csv.tmp{pid}00"},
+    {"an ACL and a user attribute", MakeAttributedFile, SELF, false, SAVE_AS_TARGET, {"target.csv"}, "target.csv",
+     0664, false, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv target.csv", PLAIN, true},
+    {"a file without an ACL in a folder with a default ACL", MakeFileUnderDefaultAcl, SELF, false, SAVE_AS_TARGET,
+     {"target.csv", "shared/suit.csv"}, "shared/suit.csv", 0644, false, nullptr, "target.csv", "shared/suit.csv",
+     "DEFAULT.bmp DEFAULT.csv shared/ shared/suit.csv target.csv", PLAIN, true},
+    {"a link to a 250-byte name", MakeLinkToLongName, SELF, false, SAVE_AS_TARGET, {"target.csv", "{long}"},
+     "{long}", 0644, true, nullptr, "target.csv", "{long}", "DEFAULT.bmp DEFAULT.csv {long} target.csv"},
+    {"a link to a path of 4,090 bytes", MakeLinkToDeepPath, SELF, false, SAVE_AS_TARGET, {"target.csv", "{deep}"},
+     "{deep}", 0644, true, nullptr, "target.csv", "{deep}",
+     "DEFAULT.bmp DEFAULT.csv {deep folders} {deep} target.csv"},
+    {"a file mounted over its name", MakeVolume, SELF, false, SAVE_AS_TARGET, {"volume.csv"}, "volume.csv", 0644,
+     true, nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv target.csv volume.csv", VOLUME_MOUNTED},
+    {"a hard link under a 1 KB size limit", MakeHardLink, SELF, false, SAVE_FAILING, {}, "target.csv", 0644, true,
+     nullptr, nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv other.csv target.csv", SIZE_LIMITED},
     {"a FIFO as DEFAULT.csv at start-up", MakeFifoAtStartUp, SELF, false, START_UP, {}, "DEFAULT.csv", 0644, true,
      "DEFAULT.csv", nullptr, nullptr, "DEFAULT.bmp DEFAULT.csv"},
     {"a FIFO named for LOAD", MakeFifoForLoad, SELF, false, LOAD_PIPE, {}, "pipe.csv", 0644, true, "pipe.csv",
@@ -177,7 +266,8 @@ static std::string ScriptFor(Action action, const std::string& shots) {
         script.Wait(150);
     };
     if (action == START_UP) waitForAnyKey();
-    if (action == SAVE_AS_TARGET) SaveAs(script, "target.csv");
+    if (action == SAVE_AS_TARGET || action == SAVE_FAILING) SaveAs(script, "target.csv");
+    if (action == SAVE_FAILING) waitForAnyKey();
     if (action == LOAD_PIPE) {
         OpenMenuItem(script, MENU_LOAD);
         Retype(script, "pipe.csv", 13);
@@ -209,9 +299,39 @@ static std::map<std::string, std::string> RegularFileBytes(const std::string& pl
     return files;
 }
 
-static std::string WithPid(std::string text, pid_t pid) {
-    for (size_t at; (at = text.find("{pid}")) != std::string::npos;) text.replace(at, 5, std::to_string(pid));
+// A case's name or listing with the names it stands for put in.
+static std::string Expanded(const char* name, pid_t pid) {
+    std::string deepFolders;
+    for (int depth = 1; depth <= DEEP_FOLDERS; depth++) deepFolders += (depth > 1 ? " " : "") + DeepFolder(depth);
+    std::string text = name;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"{pid}", std::to_string(pid)},
+                            {"{long}", LongName}, {"{deep folders}", deepFolders}, {"{deep}", DeepPath}})
+        for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
     return text;
+}
+
+// Every extended attribute of the file, by name.
+static std::map<std::string, std::string> Attributes(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    char names[65536], value[65536];
+    ssize_t length = llistxattr(path.c_str(), names, sizeof names);
+    for (const char* name = names; length > 0 && name < names + length; name += strlen(name) + 1) {
+        ssize_t valueLength = lgetxattr(path.c_str(), name, value, sizeof value);
+        attributes[name] = valueLength < 0 ? "(unreadable)" : std::string(value, (size_t)valueLength);
+    }
+    return attributes;
+}
+
+// Why the file system of the folder keeps no user attributes or no ACLs; empty when it keeps both.
+static std::string AttributesRefused(const std::string& folder) {
+    std::string probe = folder + "/probe";
+    WriteFile(probe, "");
+    EXPECT_TRUE(chmod(probe.c_str(), 0664) == 0);
+    std::string refused;
+    if (GiveStudioAttribute(probe) != 0) refused = std::string("no user attributes here: ") + strerror(errno);
+    else if (GiveNobodyAcl(probe, AccessAcl) != 0) refused = std::string("no ACLs here: ") + strerror(errno);
+    std::filesystem::remove(probe);
+    return refused;
 }
 
 struct EditorRun {
@@ -219,13 +339,32 @@ struct EditorRun {
     pid_t editor = -1;
     std::map<std::string, std::string> before; // the regular files as the editor found them
     struct stat checkedBefore = {};
+    std::map<std::string, std::string> checkedAttributes;
     bool checkedExisted = false;
 };
+
+// The setting of the case, made in the editor's process before it starts; false
+// when it can't be made here.
+static bool MakeSetting(Setting setting) {
+    if (setting == SIZE_LIMITED) {
+        struct rlimit limit = {SIZE_LIMIT, SIZE_LIMIT};
+        signal(SIGXFSZ, SIG_IGN);
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    if (setting == VOLUME_MOUNTED)
+        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount("volume.csv", "target.csv", nullptr, MS_BIND, nullptr) == 0;
+    return true;
+}
+
+// The case runs from inside its place, named "." so that the deep path stays
+// within the path limit.
+static const std::string Place = ".";
 
 // The editor runs in place from a child that waits until the case has laid out
 // its folder; as nobody, through setpriv, from a copy of the runner nobody may run.
 static EditorRun RunCase(const Case& c, const std::string& dir, const std::string& runner) {
-    std::string place = dir + "/place";
+    const std::string& place = Place;
     int ready[2];
     EXPECT_TRUE(pipe(ready) == 0);
     fflush(stdout);
@@ -241,6 +380,7 @@ static EditorRun RunCase(const Case& c, const std::string& dir, const std::strin
             dup2(output, STDERR_FILENO) < 0)
             _exit(EXEC_FAILED);
         std::string script = dir + "/script.txt";
+        if (!MakeSetting(c.setting)) _exit(NO_NAMESPACE);
         alarm(RUN_LIMIT_S); // an editor stuck in an open is ended, and the case fails
         if (c.user == NOBODY)
             execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", runner.c_str(),
@@ -252,7 +392,11 @@ static EditorRun RunCase(const Case& c, const std::string& dir, const std::strin
     close(ready[0]);
     c.make(place, run.editor);
     run.before = RegularFileBytes(place);
-    if (c.checked) run.checkedExisted = lstat((place + "/" + c.checked).c_str(), &run.checkedBefore) == 0;
+    if (c.checked) {
+        std::string checked = place + "/" + Expanded(c.checked, run.editor);
+        run.checkedExisted = lstat(checked.c_str(), &run.checkedBefore) == 0;
+        run.checkedAttributes = Attributes(checked);
+    }
     close(ready[1]);
     int status = -1;
     waitpid(run.editor, &status, 0);
@@ -265,37 +409,48 @@ static int MessagePixels(const Shot& shot) { return CountColour(shot, 112, 115, 
 
 static void CheckCase(const Case& c, const std::string& dir, const EditorRun& run, const std::string& layout,
                       mode_t newFileMode) {
-    std::string place = dir + "/place";
+    const std::string& place = Place;
     EXPECT_EQ(run.status, 0);
-    if (c.action != SAVE_AS_TARGET) { EXPECT_TRUE(MessagePixels(LoadedShot(dir, "shots/message.png")) > 100); }
-    Shot menu = LoadedShot(dir, "shots/menu.png");
-    EXPECT_TRUE(ShowsMenuTitle(menu));
-    EXPECT_EQ(MessagePixels(menu), 0);
+    // under the size limit the shots too are refused
+    if (c.setting != SIZE_LIMITED) {
+        if (c.action == SAVE_FAILING) {
+            EXPECT_TRUE(ShowsFailureMessage(LoadedShot(dir, "shots/message.png"), SaveFailed));
+        } else if (c.action != SAVE_AS_TARGET) {
+            EXPECT_TRUE(MessagePixels(LoadedShot(dir, "shots/message.png")) > 100);
+        }
+        Shot menu = LoadedShot(dir, "shots/menu.png");
+        EXPECT_TRUE(ShowsMenuTitle(menu));
+        EXPECT_EQ(MessagePixels(menu), 0);
+    }
 
-    for (const char* name : c.holdingNew) { EXPECT_TRUE(ReadFile(place + "/" + name) == layout); }
+    std::vector<std::string> holdingNew;
+    for (const char* name : c.holdingNew) holdingNew.push_back(Expanded(name, run.editor));
+    for (const std::string& name : holdingNew) { EXPECT_TRUE(ReadFile(place + "/" + name) == layout) << name; }
     for (const auto& [name, bytes] : run.before) {
-        if (std::find(c.holdingNew.begin(), c.holdingNew.end(), name) == c.holdingNew.end()) {
+        if (std::find(holdingNew.begin(), holdingNew.end(), name) == holdingNew.end()) {
             EXPECT_TRUE(ReadFile(place + "/" + name) == bytes) << name;
         }
     }
     struct stat now;
     if (c.fifo) { EXPECT_TRUE(lstat((place + "/" + c.fifo).c_str(), &now) == 0 && S_ISFIFO(now.st_mode)); }
     if (c.link) {
-        char text[256] = {};
+        char text[PATH_MAX] = {};
         EXPECT_TRUE(lstat((place + "/" + c.link).c_str(), &now) == 0 && S_ISLNK(now.st_mode));
         EXPECT_TRUE(readlink((place + "/" + c.link).c_str(), text, sizeof text - 1) > 0);
-        EXPECT_TRUE(std::string(text) == c.linkText);
+        EXPECT_EQ(std::string(text), Expanded(c.linkText, run.editor));
     }
     if (c.checked) {
-        EXPECT_TRUE(lstat((place + "/" + c.checked).c_str(), &now) == 0);
+        std::string checked = place + "/" + Expanded(c.checked, run.editor);
+        EXPECT_TRUE(lstat(checked.c_str(), &now) == 0);
         EXPECT_EQ(now.st_mode & PERMISSION_BITS, c.mode == NewFileMode ? newFileMode : c.mode);
         if (run.checkedExisted) {
             EXPECT_EQ(now.st_uid, run.checkedBefore.st_uid);
             EXPECT_EQ(now.st_gid, run.checkedBefore.st_gid);
+            EXPECT_EQ(Attributes(checked), run.checkedAttributes);
         }
         if (c.sameFile) { EXPECT_TRUE(run.checkedExisted && now.st_ino == run.checkedBefore.st_ino); }
     }
-    std::string listing = Listing(place), expected = WithPid(c.listing, run.editor);
+    std::string listing = Listing(place), expected = Expanded(c.listing, run.editor);
     EXPECT_EQ(listing, expected);
 }
 
@@ -314,6 +469,7 @@ TEST_P(FileSafety, SavesAndReadsKeepWhatTheFilesAre) {
     std::filesystem::copy_file(REPLAY_RUNNER, runner);
     EXPECT_TRUE(chmod(runner.c_str(), 0755) == 0);
     std::string layout = SavedLayout(base);
+    EXPECT_TRUE(layout.size() > SIZE_LIMIT); // so the size limit stops its save
     std::string dir = std::string(base) + "/case";
     MakeFolder(dir);
     MakeFolder(dir + "/place");
@@ -324,9 +480,16 @@ TEST_P(FileSafety, SavesAndReadsKeepWhatTheFilesAre) {
     WriteFile(dir + "/script.txt", ScriptFor(c.action, dir + "/shots"));
     for (const char* name : {"/place/DEFAULT.csv", "/place/DEFAULT.bmp", "/script.txt"})
         EXPECT_TRUE(chmod((dir + name).c_str(), 0644) == 0);
-    EditorRun run = RunCase(c, dir, runner);
-    CheckCase(c, dir, run, layout, 0666 & ~mask);
+    std::string refused = c.needsAttributes ? AttributesRefused(dir) : "";
+    std::string home = std::filesystem::current_path();
+    if (refused.empty() && chdir((dir + "/place").c_str()) == 0) {
+        EditorRun run = RunCase(c, dir, runner);
+        if (run.status == NO_NAMESPACE) refused = "no private mount namespace here";
+        else CheckCase(c, dir, run, layout, 0666 & ~mask);
+    }
+    EXPECT_TRUE(chdir(home.c_str()) == 0);
     std::filesystem::remove_all(base);
+    if (!refused.empty()) GTEST_SKIP() << refused;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCase, FileSafety, testing::ValuesIn(Cases));

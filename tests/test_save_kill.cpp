@@ -1,7 +1,7 @@
 // A save never loses the old definition. Killed at random moments while it saves
 // over an existing file, the editor leaves the old file or the new one, byte for
 // byte; a save that fails mid-write (a file-size limit, a read-only place, a full
-// place) leaves the old file and no temporary, and the editor runs on.
+// place) leaves the old file and no temporary, says so, and the editor runs on.
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -24,6 +24,7 @@
 #include "case_table.h"
 #include "editor.h"
 #include "replay_harness.h"
+#include "screen_checks.h"
 #include "script_builder.h"
 
 enum {
@@ -301,11 +302,14 @@ TEST_P(FailedSave, LeavesTheOldFileAndTheEditorRunning) {
     EXPECT_TRUE(chdir(home.c_str()) == 0);
     EXPECT_TRUE(old.size() > SIZE_LIMIT);
     WriteBmp24(dir + "/seed/" + Texture, 4, 4, std::vector<uint32_t>(16, 0x00FF00));
-    // SAVE, then the options screen, then a shot of the menu taken outside the place
+    // SAVE, its message answered, then the options screen, then a shot of the menu;
+    // the shots are taken outside the place
     Script script;
     QuickClick(script, 20, RowY(MENU_SAVE));
     script.At(140, "byte " + std::to_string(BYTE_ENTER));
-    script.Wait(200);
+    script.At(200, "shot " + dir + "/message.png");
+    TapKey(script, KEY_SPACE);
+    script.Wait(150);
     QuickClick(script, 20, RowY(MENU_OPTIONS));
     script.At(140, "press right");
     script.At(50, "release right");
@@ -319,8 +323,11 @@ TEST_P(FailedSave, LeavesTheOldFileAndTheEditorRunning) {
     EXPECT_TRUE(ReadFile(dir + "/status.txt") == "0");
     EXPECT_TRUE(ReadFile(dir + "/after.csv") == old);
     EXPECT_EQ(ReadFile(dir + "/listing.txt"), c.listing);
-    // under the size limit the shot too may be refused; elsewhere it shows the menu
+    // under the size limit the shots too may be refused; elsewhere they show the message, then the menu
     if (c.place == SIZE_LIMITED) return;
+    Shot message;
+    ASSERT_TRUE(LoadShot(dir + "/message.png", message));
+    EXPECT_TRUE(ShowsFailureMessage(message, "セーブできません"));
     Shot menu;
     ASSERT_TRUE(LoadShot(dir + "/menu.png", menu));
     ASSERT_EQ(menu.width, 320);

@@ -103,24 +103,6 @@ static void ShootTheSheet(Script& script) {
 
 // ---- screenshots ----------------------------------------------------------------
 
-// Whether the pixels of colour in the shot's rectangle are exactly those that text
-// printed at (x, y) covers there.
-static bool ShowsText(const Shot& shot, uint32_t colour, int x, int y, const char* text, int left, int top,
-                      int right, int bottom) {
-    StartHeadless(Script());
-    GfxClearTarget();
-    GfxPrintAt(x, y, ImageTable[COLOUR_WHITE], "%s", text);
-    const uint32_t* drawn = RendererTargetPixels(GFX_BACK_SCREEN);
-    bool any = false;
-    for (int row = top; row < bottom; row++)
-        for (int column = left; column < right; column++) {
-            bool inked = drawn[row * SCREEN_WIDTH + column] != 0;
-            any = any || inked;
-            if (inked != (shot.At(column, row) == colour)) return false;
-        }
-    return any;
-}
-
 static bool ShowsFailure(const Shot& shot, const char* message, uint32_t colour) {
     return ShowsText(shot, colour, MESSAGE_X, BAND_TOP, message, EDIT_X, BAND_TOP, SCREEN_WIDTH, BAND_BOTTOM);
 }

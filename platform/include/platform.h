@@ -52,10 +52,14 @@ uint32_t SysTimeMs(void);         // wraps round
 uint64_t SysTimeUs(void);
 void SysSleep(int ms);
 // Saves a whole file under the name, through its symbolic links. The bytes go to a
-// new file beside the target, renamed over it only once complete on disk, so a
-// failed save leaves the old file; a file with other hard links, in a folder the
-// user may not write to, or whose owner could not be kept is cut and written in
-// place instead. 0, or -1 with no temporary left.
+// new file beside the target that gets the old one's owner, mode and extended
+// attributes, renamed over it only once complete on disk, the folder then synced,
+// so a failed save leaves the old file. A file with other hard links, in a folder
+// the user may not write to, whose owner or attributes could not be given, or
+// whose temporary could not be made or renamed for a reason other than room (a
+// name too long, a file mounted over its name) is written in place instead, its
+// room reserved first, so that a full disk or a size limit fails before a byte
+// changes. 0, or -1 with the old bytes whole and no temporary left.
 int SysSaveFile(const char* target, const void* bytes, int length);
 // A regular file's bytes as they are, opened without waiting; null for anything
 // else (a folder, a FIFO, a device, a socket).

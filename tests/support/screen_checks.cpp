@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "editor.h"
+#include "in_process.h"
+#include "platform.h"
 #include "renderer.h"
 
-enum { FAILURE_BAND_LEFT = 100, FAILURE_BAND_TOP = 115, FAILURE_BAND_BOTTOM = 125 };
+enum { FAILURE_BAND_LEFT = 100, FAILURE_BAND_TOP = 115, FAILURE_BAND_BOTTOM = 125, FAILURE_MESSAGE_X = 112 };
 static const uint32_t Red = 0xFF0000, Blue = 0x0000FF;
 
 Shot LoadedShot(const std::string& dir, const std::string& name) {
@@ -41,6 +44,26 @@ bool ShowsFailureBand(const Shot& shot) {
 }
 
 bool ShowsMenuWithoutFailure(const Shot& shot) { return ShowsMenuTitle(shot) && !ShowsFailureBand(shot); }
+
+bool ShowsText(const Shot& shot, uint32_t colour, int x, int y, const char* text, int x1, int y1, int x2, int y2) {
+    StartHeadless(Script());
+    GfxClearTarget();
+    GfxPrintAt(x, y, ImageTable[COLOUR_WHITE], "%s", text);
+    const uint32_t* drawn = RendererTargetPixels(GFX_BACK_SCREEN);
+    bool any = false;
+    for (int row = y1; row < y2; row++)
+        for (int column = x1; column < x2; column++) {
+            bool inked = drawn[row * SCREEN_WIDTH + column] != 0;
+            any = any || inked;
+            if (inked != (shot.At(column, row) == colour)) return false;
+        }
+    return any;
+}
+
+bool ShowsFailureMessage(const Shot& shot, const char* message) {
+    return ShowsText(shot, Red, FAILURE_MESSAGE_X, FAILURE_BAND_TOP, message, FAILURE_BAND_LEFT, FAILURE_BAND_TOP,
+                     SCREEN_WIDTH, FAILURE_BAND_BOTTOM);
+}
 
 static std::string PointerShotName(size_t place) { return "pointer" + std::to_string(place) + ".png"; }
 

@@ -22,6 +22,11 @@ bool ShowsMenuTitle(const Shot& shot);
 bool ShowsFailureBand(const Shot& shot);
 // The main menu with no failure told on it.
 bool ShowsMenuWithoutFailure(const Shot& shot);
+// Whether the pixels of colour in the shot's rectangle x1 <= x < x2, y1 <= y < y2
+// are exactly those that the text printed at (x, y) covers there.
+bool ShowsText(const Shot& shot, uint32_t colour, int x, int y, const char* text, int x1, int y1, int x2, int y2);
+// The failure band told exactly this message, in red at (112, 115).
+bool ShowsFailureMessage(const Shot& shot, const char* message);
 
 // Where the pointer is put for a shot.
 struct PointerPlace {
