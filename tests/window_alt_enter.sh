@@ -9,6 +9,14 @@ source "$(dirname "$0")/support/window_session.sh"
 
 in_window() { read -r width height x y < <(window_geometry) && [ "$width" -lt "$screen_width" ]; }
 in_full_screen() { read -r width height x y < <(window_geometry) && [ "$width" -eq "$screen_width" ]; }
+# xdotool presses the left Alt with the right one; the left is let go a pass before Enter.
+right_alt_enter() {
+    xdotool keydown Alt_R
+    xdotool keyup Alt_L
+    sleep 0.1
+    xdotool key Return
+    xdotool keyup Alt_R
+}
 
 start_editor
 in_full_screen || fail "the editor did not start in full screen"
@@ -34,14 +42,6 @@ for size in "${sizes[@]}"; do
 done
 screenshot window_alt_enter_held
 
-# xdotool presses the left Alt with the right one; the left is let go a pass before Enter.
-right_alt_enter() {
-    xdotool keydown Alt_R
-    xdotool keyup Alt_L
-    sleep 0.1
-    xdotool key Return
-    xdotool keyup Alt_R
-}
 right_alt_enter
 wait_for in_window || fail "right Alt+Enter gave no window"
 right_alt_enter
