@@ -19,7 +19,8 @@ uint32_t TexturePixel(uint32_t shade, int x, int y);
 void WriteTexture(const std::string& path, uint32_t shade);
 
 // The editor started in this program with the script as its input, drawing on
-// the back screen in the colours of the screen format now, and running.
+// the back screen in the colours of the screen format now, and running; a failed
+// start is a fatal failure, for the caller's ASSERT_NO_FATAL_FAILURE.
 void StartHeadless(const Script& script);
 
 void SetSprite(int slot, int32_t x, int32_t y, int32_t width, int32_t height);
