@@ -13,7 +13,6 @@
 
 #include "case_table.h"
 #include "image_file.h"
-#include "in_process.h"
 #include "platform.h"
 #include "renderer.h"
 #include "replay_harness.h"
@@ -24,19 +23,23 @@ static std::string FixtureDir;
 static const double DEGREES_90 = 90 * 0.017453292522222223;
 
 // The editor started, so its platform's renderer draws, and a folder for the image files.
+static void StartRenderer(void) {
+    StartEditorInProcess();
+    if (FixtureDir.empty()) FixtureDir = MakeTestDir("renderer");
+}
+
+// Each test body runs on a started renderer, or not at all.
 template <typename Base>
 class RendererFixture : public Base {
 protected:
-    void SetUp() override {
-        Base::SetUp();
-        if (FixtureDir.empty()) FixtureDir = MakeTestDir("renderer");
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartRenderer()); }
 };
 
-using Renderer = RendererFixture<InProcess>;
+using Renderer = RendererFixture<testing::Test>;
 
 // A clean back screen as draw target, no blending, the given colour format.
 static void Fresh(ColourFormat format) {
+    StartRenderer();
     RendererSetColourFormat(format);
     GfxSetBlending(0, 0);
     GfxSelectTarget(GFX_BACK_SCREEN);
@@ -79,7 +82,7 @@ static void PrintTo(const Corners& c, std::ostream* out) {
     *out << "rect (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
 }
 
-using Rect = RendererFixture<InProcessWithParam<Corners>>;
+using Rect = RendererFixture<testing::TestWithParam<Corners>>;
 
 TEST_P(Rect, CoversTheHalfOpenRangeInAnyCornerOrder) {
     const Corners& c = GetParam();
@@ -139,7 +142,7 @@ struct LineCase {
     PixelSet pixels;
 };
 
-using Line = RendererFixture<InProcessWithParam<LineCase>>;
+using Line = RendererFixture<testing::TestWithParam<LineCase>>;
 
 TEST_P(Line, LeavesOutItsEndPoint) {
     const LineCase& c = GetParam();
@@ -215,7 +218,7 @@ struct ColourCase {
 
 static void PrintTo(const ColourCase& c, std::ostream* out) { *out << "colour (" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
-using Colours = RendererFixture<InProcessWithParam<ColourCase>>;
+using Colours = RendererFixture<testing::TestWithParam<ColourCase>>;
 
 TEST_P(Colours, ArePackedForTheFormatInForce) {
     const ColourCase& c = GetParam();
@@ -537,7 +540,7 @@ struct TextCase {
     int advance;
 };
 
-using Text = RendererFixture<InProcessWithParam<TextCase>>;
+using Text = RendererFixture<testing::TestWithParam<TextCase>>;
 
 TEST_P(Text, AdvancesSixForSingleAndElevenForDoubleBytes) {
     const TextCase& c = GetParam();
@@ -696,7 +699,7 @@ struct FrameChange {
     void (*draw)(int image, bool changed);
 };
 
-using RepeatedFrame = RendererFixture<InProcessWithParam<FrameChange>>;
+using RepeatedFrame = RendererFixture<testing::TestWithParam<FrameChange>>;
 
 TEST_P(RepeatedFrame, ChangedInOneValueComesOutAsDrawn) {
     const FrameChange& c = GetParam();
