@@ -9,8 +9,9 @@
 // rectangle, and only what a blit of its source, shifted by the cut's corner,
 // writes there; its rotated blit writes only what the same rotated blit of its
 // source writes, with the centre shifted by the cut's corner: a cut shares its
-// source's pixels and never reaches past them. A decode slower than the run's
-// per-input timeout is a finding too.
+// source's pixels and never reaches past them. The decoder runs in this
+// process, where the sanitizers and the fuzzer see it, and a decode slower than
+// the run's per-input timeout is a finding too.
 #include <math.h>
 #include <string.h>
 
@@ -19,6 +20,7 @@
 
 #include "editor.h"
 #include "fuzz_support.h"
+#include "image_file.h"
 #include "platform.h"
 #include "renderer.h"
 
@@ -115,6 +117,7 @@ static void CheckRotatedBlit(int image, int source, const uint8_t* header, int c
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzStartEditor();
+    ImageFileDecodeInProcess(true);
     // the loader knows a format by its first bytes, whatever the name
     static std::string path = FuzzScratchPath("texture.bmp");
     ImagePath = path.c_str();

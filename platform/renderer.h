@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-enum { SCREEN_WIDTH = 320, SCREEN_HEIGHT = 240 };
+#include "screen.h"
 
 // How a ColourValue is packed: RGB565 in full screen (the 16-bit mode the
 // editor asks for), XRGB8888 in a window.

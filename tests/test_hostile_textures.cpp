@@ -1,5 +1,6 @@
 // Hostile texture files: each is loaded, or refused with the usual failure, and
-// the editor goes on to its menu; memory stays bounded over repeated LOADs of a
+// the editor goes on to its menu, the whole run within a decode's bound of
+// processor time and more; memory stays bounded over repeated LOADs of a
 // large texture; and what a new load and a re-cut free, in-process.
 #include <stdlib.h>
 #include <string.h>
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "bounded_run.h"
 #include "case_table.h"
 #include "editor.h"
+#include "image_file.h"
 #include "in_process.h"
+#include "leftovers.h"
 #include "platform.h"
 #include "renderer.h"
 #include "replay_harness.h"
@@ -30,6 +34,8 @@ enum {
     REFUSED_PEAK_KB = 40 * 1024,
     ONE_LOAD_PEAK_KB = 150 * 1024,
     LOADS_GROWTH_KB = 150 * 1024,
+    // the run's start-up, drawing and screenshots, besides its one load
+    RUN_CPU_SECONDS = BOUNDED_CPU_SECONDS + 1,
 };
 
 static const uint32_t BLACK = 0x000000, TEXTURE_COLOUR = 0x4080C0, GREY_COLOUR = 0x808080;
@@ -155,6 +161,114 @@ static std::string BmpDeclaring(int width, int height) {
     return bmp.replace(18, 8, size);
 }
 
+static std::string Compressed(const std::string& bytes) {
+    uLongf packedSize = compressBound(bytes.size());
+    std::string packed(packedSize, '\0');
+    EXPECT_TRUE(compress2((Bytef*)packed.data(), &packedSize, (const Bytef*)bytes.data(), bytes.size(), 9) == Z_OK);
+    packed.resize(packedSize);
+    return packed;
+}
+
+// A small PNG with a hundred compressed text chunks after its header, each
+// inflating to just under 8,000,000 bytes (libpng's bound for one chunk).
+static std::string PngWithTextChunks(const char* type) {
+    enum { CHUNKS = 100, TEXT_BYTES = 8000000 - 1000, AFTER_HEADER = 8 + 12 + 13 };
+    static const std::string Text = Compressed(std::string(TEXT_BYTES, 'a'));
+    // keyword, then (for iTXt) its compression flag, then the method, then (for iTXt) no language or translation
+    std::string data = strcmp(type, "zTXt") == 0 ? std::string("k\0\0", 3) : std::string("k\0\1\0\0\0", 6);
+    std::string chunks;
+    for (int chunk = 0; chunk < CHUNKS; chunk++) PutChunk(chunks, type, data + Text);
+    return FlatPng(SMALL_SIDE, SMALL_SIDE, 4).insert(AFTER_HEADER, chunks);
+}
+
+// A small grey PNG whose one stream of image data runs on with 4 GiB of zeros
+// after the rows, in blocks that each start afresh and so can be repeated.
+static std::string PngWithImageDataPastTheImage(void) {
+    enum { ZEROS_BLOCK = 16 * 1024 * 1024, BLOCKS = 256, GREY_TYPE = 0, BIT_DEPTH = 8 };
+    std::string rows((1 + SMALL_SIDE) * SMALL_SIDE, (char)Grey);
+    for (int y = 0; y < SMALL_SIDE; y++) rows[y * (1 + SMALL_SIDE)] = 0; // no filter
+    std::string zeros(ZEROS_BLOCK, '\0');
+    z_stream packer = {};
+    EXPECT_EQ(deflateInit(&packer, 9), Z_OK);
+    auto pack = [&](const std::string& bytes, int flush) {
+        std::string out(compressBound(bytes.size()) + 64, '\0');
+        packer.next_in = (Bytef*)bytes.data();
+        packer.avail_in = (uInt)bytes.size();
+        packer.next_out = (Bytef*)out.data();
+        packer.avail_out = (uInt)out.size();
+        deflate(&packer, flush);
+        out.resize(out.size() - packer.avail_out);
+        return out;
+    };
+    std::string data = pack(rows, Z_FULL_FLUSH), zeroBlock = pack(zeros, Z_FULL_FLUSH);
+    for (int block = 0; block < BLOCKS; block++) data += zeroBlock;
+    data += pack("", Z_FINISH);
+    deflateEnd(&packer);
+    std::string header;
+    PutBigEndian(header, SMALL_SIDE);
+    PutBigEndian(header, SMALL_SIDE);
+    header += {(char)BIT_DEPTH, (char)GREY_TYPE, 0, 0, 0};
+    std::string png = "\x89PNG\r\n\x1a\n";
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", data);
+    PutChunk(png, "IEND", "");
+    return png;
+}
+
+// A 4096 square GIF coded as a clear code before every pixel's colour, every code valid.
+static std::string GifOfClearCodes(void) {
+    enum { CODE_SIZE = 8, CLEAR = 1 << CODE_SIZE, END = CLEAR + 1, CODE_BITS = CODE_SIZE + 1, BLOCK = 255 };
+    std::string size = LittleEndian16(LARGEST_SIDE) + LittleEndian16(LARGEST_SIDE);
+    std::string gif = "GIF89a" + size + std::string("\xF7\x00\x00", 3);
+    for (int colour = 0; colour < 256; colour++) gif += std::string(3, (char)colour);
+    gif += "," + std::string(4, '\0') + size + std::string(1, '\0') + std::string(1, (char)CODE_SIZE);
+    std::string codes;
+    uint32_t bits = 0;
+    int bitCount = 0;
+    auto put = [&](uint32_t code) {
+        bits |= code << bitCount;
+        for (bitCount += CODE_BITS; bitCount >= 8; bitCount -= 8, bits >>= 8) codes.push_back((char)bits);
+    };
+    for (int pixel = 0; pixel < LARGEST_SIDE * LARGEST_SIDE; pixel++) {
+        put(CLEAR);
+        put(pixel & 255);
+    }
+    put(END);
+    if (bitCount > 0) codes.push_back((char)bits);
+    for (size_t at = 0; at < codes.size(); at += BLOCK) {
+        std::string block = codes.substr(at, BLOCK);
+        gif += std::string(1, (char)block.size()) + block;
+    }
+    return gif + std::string("\0;", 2);
+}
+
+// A JPEG coded arithmetically by cjpeg, from a PPM of the given pixels.
+static std::string ArithmeticJpeg(int side, uint32_t (*pixel)(int at)) {
+    std::string ppm = "P6\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+    for (int at = 0; at < side * side; at++) {
+        uint32_t rgb = pixel(at);
+        ppm += {(char)(rgb >> 16), (char)(rgb >> 8), (char)rgb};
+    }
+    WriteFile(Scratch("arithmetic.ppm"), ppm);
+    std::string command = "cjpeg -quality 95 -sample 1x1 -arithmetic " + Scratch("arithmetic.ppm") + " > " +
+                          Scratch("arithmetic.jpg");
+    EXPECT_TRUE(system(command.c_str()) == 0);
+    return ReadFile(Scratch("arithmetic.jpg"));
+}
+
+static uint32_t Noise(int at) {
+    uint32_t x = (uint32_t)at * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    return x ^ x >> 13;
+}
+
+// A run-length coded 32-bit TGA header claiming the size, and one packet's count: 19 bytes.
+static std::string RleTgaDeclaring(int width, int height) {
+    return std::string("\x00\x00\x0A", 3) + std::string(9, '\0') + LittleEndian16(width) + LittleEndian16(height) +
+           std::string("\x20\x08\x00", 3);
+}
+
 // One filled and stroked path of curves across a 4096 square.
 static std::string Svg(int curves) {
     std::string path = "M0 0";
@@ -213,6 +327,7 @@ TEST_P(HostileTexture, LoadsOrIsRefusedAndTheEditorReachesItsMenu) {
     Quit(script);
     ReplayResult run = RunReplay(dir, script.text);
     EXPECT_TRUE(CleanRun(run)) << run.errorText;
+    EXPECT_LT(run.cpuSeconds, RUN_CPU_SECONDS);
     EXPECT_EQ(ShowsFailureBand(LoadedShot(dir, "start.png")), !c.loads);
     EXPECT_TRUE(ShowsMenuWithoutFailure(LoadedShot(dir, "menu.png")));
     if (c.loads) {
@@ -249,7 +364,86 @@ INSTANTIATE_TEST_SUITE_P(EveryFile, HostileTexture, testing::Values(
     HostileCase{"a GIF", [] { return Flat("gif", SMALL_SIDE, SMALL_SIDE); }, true, TEXTURE_COLOUR},
     HostileCase{"a JPEG", [] { return Flat("jpg", SMALL_SIDE, SMALL_SIDE); }, true, TEXTURE_COLOUR},
     HostileCase{"a TGA, by its header alone", [] { return Flat("tga", SMALL_SIDE, SMALL_SIDE, "-compress RLE"); },
-                true, TEXTURE_COLOUR}));
+                true, TEXTURE_COLOUR},
+    HostileCase{"a PNG of 100 zTXt chunks of 8 MB", [] { return PngWithTextChunks("zTXt"); }, true, GREY_COLOUR},
+    HostileCase{"a PNG of 100 iTXt chunks of 8 MB", [] { return PngWithTextChunks("iTXt"); }, true, GREY_COLOUR},
+    HostileCase{"a PNG whose image data runs on with 4 GiB of zeros", PngWithImageDataPastTheImage, false, 0},
+    HostileCase{"a 4096 square GIF of clear codes", GifOfClearCodes, false, 0},
+    HostileCase{"a 4096 square arithmetic-coded JPEG of noise", [] { return ArithmeticJpeg(LARGEST_SIDE, Noise); },
+                false, 0},
+    HostileCase{"a small arithmetic-coded JPEG", [] { return ArithmeticJpeg(SMALL_SIDE, [](int) { return TEXTURE_COLOUR; }); },
+                true, TEXTURE_COLOUR},
+    HostileCase{"a CMYK JPEG", [] { return Flat("jpg", SMALL_SIDE, SMALL_SIDE, "-colorspace CMYK"); }, true,
+                TEXTURE_COLOUR},
+    HostileCase{"a 19-byte RLE TGA claiming 4096 square", [] { return RleTgaDeclaring(LARGEST_SIDE, LARGEST_SIDE); },
+                false, 0},
+    HostileCase{"a TGA cut short", [] { return TgaDeclaring(LARGEST_SIDE, LARGEST_SIDE); }, false, 0},
+    HostileCase{"a BMP cut short", [] { return BmpDeclaring(LARGEST_SIDE, LARGEST_SIDE); }, false, 0}));
+
+// ---- what a load leaves behind ---------------------------------------------------
+
+// A PNG whose image data is cut short: its decoder fails.
+static std::string PngOfBrokenData(void) {
+    std::string png = FlatPng(SMALL_SIDE, SMALL_SIDE, 4);
+    size_t data = png.find("IDAT") + 4;
+    png[data + 2] ^= 0x55; // inside the first deflate block's header
+    return png;
+}
+
+struct LoadCase {
+    const char* label;
+    std::string (*bytes)(void);
+    bool loads;
+};
+
+// Each way a load ends, in this process: loaded, refused by the checks, given
+// up by the decoding child, failed in the decoder; no child, no shared memory
+// and no open file stays.
+TEST(HostileTextures, NoLoadLeavesAChildSharedMemoryOrAFile) {
+    const LoadCase cases[] = {
+        {"a PNG", [] { return FlatPng(SMALL_SIDE, SMALL_SIDE, 4); }, true},
+        {"a TGA cut short", [] { return TgaDeclaring(LARGEST_SIDE, LARGEST_SIDE); }, false},
+        {"a PNG whose image data runs on", PngWithImageDataPastTheImage, false},
+        {"a PNG of broken data", PngOfBrokenData, false},
+    };
+    for (const LoadCase& c : cases) {
+        std::string path = Scratch("leftovers.png");
+        WriteFile(path, c.bytes());
+        int mappings = SharedMappings(), files = OpenFiles();
+        ImagePixels loaded;
+        EXPECT_EQ(ImageFileLoad(path.c_str(), loaded), c.loads) << c.label;
+        EXPECT_TRUE(NoChildLeft()) << c.label;
+        EXPECT_EQ(SharedMappings(), mappings) << c.label;
+        EXPECT_EQ(OpenFiles(), files) << c.label;
+    }
+}
+
+// ---- CMYK JPEGs in their true colours ------------------------------------------
+
+// The pixels loaded against those of the BMP that ImageMagick converts the
+// file to: for a JPEG of its own, Adobe's YCCK, and for the same file without
+// its Adobe marker, plain CMYK.
+TEST(CmykJpeg, ShowsTheColoursImageMagickShows) {
+    std::string ycck = Converted("-size 64x64 gradient:#4080C0-#F0E020 -colorspace CMYK -quality 100", "cmyk.jpg");
+    size_t adobe = ycck.find("\xFF\xEE");
+    ASSERT_NE(adobe, std::string::npos);
+    std::string plain = ycck;
+    plain.erase(adobe, 2 + ((unsigned char)plain[adobe + 2] << 8 | (unsigned char)plain[adobe + 3]));
+    const std::pair<const char*, std::string> files[] = {{"ycck.jpg", ycck}, {"plain-cmyk.jpg", plain}};
+    for (const auto& file : files) {
+        std::string path = Scratch(file.first), asShown = path + ".bmp";
+        WriteFile(path, file.second);
+        std::string command = "convert " + path + " -colorspace sRGB -type TrueColor " + asShown;
+        ASSERT_EQ(system(command.c_str()), 0);
+        ImagePixels loaded, shown;
+        ASSERT_TRUE(ImageFileLoad(path.c_str(), loaded)) << file.first;
+        ASSERT_TRUE(ImageFileLoad(asShown.c_str(), shown)) << file.first;
+        ASSERT_EQ(loaded.argb.size(), shown.argb.size()) << file.first;
+        int differing = 0;
+        for (size_t at = 0; at < shown.argb.size(); at++) differing += loaded.argb[at] != shown.argb[at];
+        EXPECT_EQ(differing, 0) << file.first;
+    }
+}
 
 // ---- memory over repeated LOADs ---------------------------------------------------
 

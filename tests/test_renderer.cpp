@@ -518,6 +518,69 @@ TEST_F(Renderer, RotatedBlitWithExtremeArgumentsIsDefined) {
     EXPECT_EQ(At(160, 120), FixturePixel(1, 1));
 }
 
+struct RotatedBlitCase {
+    const char* label;
+    int x, y, cx, cy;
+    double scale, angle;
+    int mirror;
+};
+
+using RotatedBlit = testing::TestWithParam<RotatedBlitCase>;
+
+// Every screen pixel shows the image pixel its centre maps back to, as the
+// blit's arguments define it, however the row walk takes its short cuts: the
+// image cut off on every side, and rows 64 pixels long padded in memory.
+TEST_P(RotatedBlit, ShowsThePixelEachCentreMapsBackTo) {
+    const RotatedBlitCase& c = GetParam();
+    Fresh(COLOUR_XRGB8888);
+    for (int width : {64, 37}) {
+        SCOPED_TRACE(testing::Message() << "image width " << width);
+        enum { HEIGHT = 29 };
+        auto pixel = [](int i, int j) { return 0x800000u | (uint32_t)i << 8 | (uint32_t)j; };
+        std::vector<uint32_t> pixels;
+        for (int j = 0; j < HEIGHT; j++)
+            for (int i = 0; i < width; i++) pixels.push_back(pixel(i, j));
+        std::string path = FixtureDir + "/turned.bmp";
+        WriteBmp24(path, width, HEIGHT, pixels);
+        int image = GfxLoadImage(path.c_str(), 0);
+        GfxClearTarget();
+        GfxBlitRotated(c.x, c.y, c.cx, c.cy, c.scale, c.angle, image, 0, c.mirror);
+        const uint32_t* drawn = RendererTargetPixels(GFX_BACK_SCREEN);
+        double cosine = cos(c.angle), sine = sin(c.angle);
+        int wrong = 0;
+        testing::Message first;
+        for (int y = 0; y < SCREEN_HEIGHT; y++)
+            for (int x = 0; x < SCREEN_WIDTH; x++) {
+                double offsetX = x + 0.5 - c.x, offsetY = y + 0.5 - c.y;
+                double localX = (offsetX * cosine + offsetY * sine) / c.scale;
+                double localY = (offsetY * cosine - offsetX * sine) / c.scale;
+                double column = c.mirror ? c.cx - localX : c.cx + localX, row = c.cy + localY;
+                bool inside = column >= 0 && column < width && row >= 0 && row < HEIGHT;
+                uint32_t expected = inside ? pixel((int)column, (int)row) : 0;
+                if (drawn[y * SCREEN_WIDTH + x] != expected && wrong++ == 0)
+                    first << "first at (" << x << ", " << y << "): drawn " << std::hex << drawn[y * SCREEN_WIDTH + x]
+                          << ", expected " << expected;
+            }
+        EXPECT_EQ(wrong, 0) << first;
+        GfxFreeImage(image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, RotatedBlit, testing::Values(
+    RotatedBlitCase{"a slight turn", 160, 120, 30, 14, 1.0, 0.1, 0},
+    RotatedBlitCase{"off the left, scaled up", 5, 100, 40, 10, 3.5, 0.7, 0},
+    RotatedBlitCase{"off the right and bottom, mirrored", 300, 220, 3, 2, 2.25, -2.0, 1},
+    RotatedBlitCase{"off the top, scaled down", 200, -10, 20, 20, 0.45, 2.6, 0},
+    RotatedBlitCase{"negative scale", 100, 80, 18, 15, -1.75, 1.2, 1},
+    RotatedBlitCase{"a quarter turn", 120, 60, 0, 28, 2.0, DEGREES_90, 0},
+    RotatedBlitCase{"a half turn", 90, 150, 36, 0, 1.0, 3.14159265358979, 1},
+    RotatedBlitCase{"halves the image's width", 160, 120, 32, 14, 0.5, -0.35, 0},
+    RotatedBlitCase{"larger than the screen", 160, 120, 32, 14, 17.0, 0.9, 1},
+    // centres that map back onto whole image columns and rows, give or take a rounding
+    RotatedBlitCase{"halved, a quarter turn", 150, 100, 10, 20, 0.5, DEGREES_90, 0},
+    RotatedBlitCase{"quartered, a hair off upright", 100, 100, 3, 9, 0.25, 1e-12, 1},
+    RotatedBlitCase{"halved, a hair off a half turn", 200, 150, 40, 7, 0.5, 3.14159265358979, 0}));
+
 // ---- text --------------------------------------------------------------------
 
 static PixelSet TextPixels(int x, int y, const char* text) {

@@ -97,6 +97,8 @@ ReplayResult RunReplay(const std::string& dir, const std::string& script, const 
     rusage usage;
     if (wait4(child, &status, 0, &usage) != child) return result;
     result.peakKilobytes = usage.ru_maxrss;
+    result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.status = SIGNAL_STATUS_BASE + WTERMSIG(status);
     result.errorText = ReadFile(dir + "/" + ErrorTextName);

@@ -9,6 +9,7 @@ struct ReplayResult {
     int status = -1;        // the runner's exit status (255 for an editor result of -1)
     std::string errorText;  // what it wrote on stderr
     long peakKilobytes = -1; // its peak resident memory
+    double cpuSeconds = -1;  // the processor time it took, its own children's included
 };
 
 // A new empty folder of that name under the build's test folder, the running
