@@ -164,7 +164,7 @@ static std::string BmpDeclaring(int width, int height) {
 static std::string Compressed(const std::string& bytes) {
     uLongf packedSize = compressBound(bytes.size());
     std::string packed(packedSize, '\0');
-    EXPECT_TRUE(compress2((Bytef*)packed.data(), &packedSize, (const Bytef*)bytes.data(), bytes.size(), 9) == Z_OK);
+    EXPECT_EQ(compress2((Bytef*)packed.data(), &packedSize, (const Bytef*)bytes.data(), bytes.size(), 9), Z_OK);
     packed.resize(packedSize);
     return packed;
 }
@@ -252,7 +252,7 @@ static std::string ArithmeticJpeg(int side, uint32_t (*pixel)(int at)) {
     WriteFile(Scratch("arithmetic.ppm"), ppm);
     std::string command = "cjpeg -quality 95 -sample 1x1 -arithmetic " + Scratch("arithmetic.ppm") + " > " +
                           Scratch("arithmetic.jpg");
-    EXPECT_TRUE(system(command.c_str()) == 0);
+    EXPECT_EQ(system(command.c_str()), 0);
     return ReadFile(Scratch("arithmetic.jpg"));
 }
 
