@@ -11,11 +11,21 @@ enum {
     BYTE_ESCAPE = 27,
     FIRST_TYPED_BYTE = 32,
     LAST_TYPED_BYTE = 127,
+    // Shift-JIS lead bytes, each the first of a double-byte character
+    LEAD_BYTE_FIRST = 0x81,
+    LEAD_BYTE_LAST = 0x9F,
+    UPPER_LEAD_BYTE_FIRST = 0xE0,
+    UPPER_LEAD_BYTE_LAST = 0xFC,
     CELL_WIDTH = 10,   // box width per allowed byte
     CELL_HEIGHT = ROW_HEIGHT,
     CHAR_ADVANCE = 6,  // the font's single-byte advance, which places the caret
     BLINK_PASSES = 16,
 };
+
+static bool IsLeadByte(unsigned char byte) {
+    return (byte >= LEAD_BYTE_FIRST && byte <= LEAD_BYTE_LAST) ||
+           (byte >= UPPER_LEAD_BYTE_FIRST && byte <= UPPER_LEAD_BYTE_LAST);
+}
 
 int EditLine(int x, int y, int limit) {
     int length = (int)strlen(LineBuffer);
@@ -44,6 +54,9 @@ int EditLine(int x, int y, int limit) {
             LineBuffer[length] = (char)typed;
             length++;
             LineBuffer[length] = 0;
+        } else if (IsLeadByte(typed)) {
+            // The queue holds typed characters whole: a double-byte one goes with its trail byte.
+            InputNextChar(1);
         }
         SysSleep(PASS_SLEEP_MS);
         KeyboardStep();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor.h"
+#include "image_file.h"
 #include "platform.h"
 
 static std::string ScratchFolder;
@@ -67,7 +68,10 @@ void FuzzFail(const char* what) {
     abort();
 }
 
+// A fuzz target decodes textures in its own process, where its per-input timeout
+// bounds them: a child for every input would leave the fuzzer little time to fuzz.
 void FuzzStartEditor(void) {
+    ImageFileDecodeInProcess(true);
     if (StartEditor() != 0) FuzzFail("the editor does not start (are the fonts installed?)");
 }
 

@@ -7,7 +7,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-// The editor's own start-up (StartEditor); a run stops if it fails.
+// The editor's own start-up (StartEditor), decoding textures in this process;
+// a run stops if it fails.
 void FuzzStartEditor(void);
 // A path in this process's own scratch folder (removed at exit); it lasts until the next call.
 const char* FuzzScratchPath(const char* name);

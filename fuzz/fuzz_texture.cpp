@@ -117,7 +117,6 @@ static void CheckRotatedBlit(int image, int source, const uint8_t* header, int c
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzStartEditor();
-    ImageFileDecodeInProcess(true);
     // the loader knows a format by its first bytes, whatever the name
     static std::string path = FuzzScratchPath("texture.bmp");
     ImagePath = path.c_str();

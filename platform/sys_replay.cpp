@@ -391,13 +391,18 @@ int SysPumpMessages(void) {
     return Closed ? -1 : 0;
 }
 
+// Runs the script on while input is held (or while none is), until the window closes.
+static void JumpWhileHeldIs(bool held) {
+    while (AnyInputHeld() == held && !Closed && JumpToNextEvent()) {
+    }
+}
+
 void SysWaitAnyInput(void) {
     LatchTimePasses();
     ApplyDueEvents();
-    while (AnyInputHeld() && !Closed && JumpToNextEvent()) {
-    }
-    while (!AnyInputHeld() && !Closed && JumpToNextEvent()) {
-    }
+    JumpWhileHeldIs(true);
+    JumpWhileHeldIs(false);
+    JumpWhileHeldIs(true);
     LatchSeeAll();
 }
 

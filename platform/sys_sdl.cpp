@@ -752,8 +752,7 @@ int SysPumpMessages(void) {
     return WindowClosed ? -1 : 0;
 }
 
-void SysWaitAnyInput(void) {
-    LatchTimePasses();
+static void WaitUntilAllReleased(void) {
     for (;;) {
         DrainEvents();
         WaitWhileInactive();
@@ -761,6 +760,11 @@ void SysWaitAnyInput(void) {
         ShowVisibleIfChanged();
         SDL_Delay(INPUT_POLL_MS);
     }
+}
+
+void SysWaitAnyInput(void) {
+    LatchTimePasses();
+    WaitUntilAllReleased();
     uint32_t pressesBefore = PressCount;
     while (!WindowClosed && PressCount == pressesBefore) {
         ShowVisibleIfChanged();
@@ -768,6 +772,7 @@ void SysWaitAnyInput(void) {
         DrainEvents();
         WaitWhileInactive();
     }
+    WaitUntilAllReleased();
     LatchSeeAll();
 }
 

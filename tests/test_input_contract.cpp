@@ -117,9 +117,11 @@ static bool ShowsMainMenu(const Shot& shot) {
     return AnyPixel(shot, 10, 110, 40, 120, RED) && !AnyPixel(shot, 10, 80, 40, 90, RED); // END, no EXIT
 }
 
-static bool ShowsOptionScreen(const Shot& shot) { return AnyPixel(shot, 10, 80, 40, 90, RED); }
+// The red EXIT on row 5, where the options and weapons screens both have it.
+static bool ShowsEditingScreen(const Shot& shot) { return AnyPixel(shot, 10, 80, 40, 90, RED); }
 
-enum { OPTIONS_X = 20, SAVE_BOX_X = 300 };
+enum { OPTIONS_X = 20, SAVE_BOX_X = 300, NAME_BOX_X = 100 };
+static const uint32_t YELLOW = 0xFFFF00;
 
 // その他 clicked while nothing reads the buttons: during the second of flip
 // measurement, and while a SAVE name is typed. A plain click opens it.
@@ -142,7 +144,7 @@ TEST_P(StaleClicks, AClickMadeWhileNothingReadsTheButtonsOpensNothing) {
     ReplayResult run = RunReplay(dir, script.text);
     EXPECT_EQ(run.status, 0);
     Shot after = LoadedShot(dir, "after.png");
-    EXPECT_EQ(ShowsOptionScreen(after), c.opens);
+    EXPECT_EQ(ShowsEditingScreen(after), c.opens);
     if (!c.opens) {
         EXPECT_TRUE(ShowsMainMenu(after));
     }
@@ -165,6 +167,46 @@ INSTANTIATE_TEST_SUITE_P(Moments, StaleClicks, testing::Values(
                    EndLine(s, BYTE_ENTER);
                },
                false}));
+
+// The press that dismisses "テクスチャファイルなし" at start-up, held 100 ms as a
+// person holds it, reaches nothing after the message: not the menu item under
+// the pointer, nor Escape's end of the run. The next click does open its item.
+struct DismissingPress {
+    const char* label;
+    MenuItem pointerOn;
+    int keyCode; // 0: the left button
+};
+
+using DismissingPresses = testing::TestWithParam<DismissingPress>;
+
+TEST_P(DismissingPresses, ThePressThatDismissesAMessageDoesNothingElse) {
+    const DismissingPress& c = GetParam();
+    std::string dir = DefinitionDir("dismissing_press", "【性能設定】\r\n使用テクスチャ名,gone.bmp,\r\n【設定終了】\r\n");
+    Script script;
+    MoveTo(script, OPTIONS_X, RowY(c.pointerOn));
+    std::string down = c.keyCode ? "keydown " + std::to_string(c.keyCode) : "press left";
+    std::string up = c.keyCode ? "keyup " + std::to_string(c.keyCode) : "release left";
+    script.At(100, "shot message.png");
+    script.At(0, down);
+    script.At(100, up);
+    script.At(300, "shot after.png");
+    Click(script, OPTIONS_X, RowY(MENU_WEAPONS));
+    script.At(0, "shot next.png");
+    Quit(script);
+    ReplayResult run = RunReplay(dir, script.text);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(ShowsFailureBand(LoadedShot(dir, "message.png")));
+    Shot after = LoadedShot(dir, "after.png");
+    EXPECT_TRUE(ShowsMainMenu(after));
+    EXPECT_FALSE(AnyPixel(after, NAME_BOX_X, RowTop(MENU_LOAD), SCREEN_MODE_WIDTH, RowTop(MENU_SAVE), YELLOW))
+        << "the LOAD box opened";
+    EXPECT_TRUE(ShowsEditingScreen(LoadedShot(dir, "next.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, DismissingPresses, testing::Values(
+    DismissingPress{"the button on 武器設定", MENU_WEAPONS, 0},
+    DismissingPress{"the button on ＬＯＡＤ", MENU_LOAD, 0},
+    DismissingPress{"Escape", MENU_WEAPONS, KEY_ESCAPE}));
 
 // Alt+Enter switches once however long it is held: shorter than a pass, for
 // a few passes, or a whole second. The SAVE box then shows in the window's

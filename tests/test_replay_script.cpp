@@ -161,16 +161,18 @@ TEST(ReplayScript, MillisecondClockStartsWhereAskedAndWrapsRound) {
     EXPECT_EQ(SysTimeUs(), 4294967500000u);
 }
 
-TEST(ReplayScript, WaitAnyInputWantsEverythingReleasedThenAPress) {
-    Load("0 press left\n500 release left\n600 move 3 3\n800 keydown 28\n900 close\n");
+TEST(ReplayScript, WaitAnyInputWantsEverythingReleasedThenAPressAndItsRelease) {
+    Load("0 press left\n500 release left\n600 move 3 3\n800 keydown 28\n850 keyup 28\n"
+         "1000 keydown 1\n1100 close\n");
     SysWaitAnyInput();
-    EXPECT_EQ(SysTimeMs(), 800u);
-    EXPECT_EQ(KeyHeld(28), 1);
-    // Enter stays held: only the close ends the next wait
+    EXPECT_EQ(SysTimeMs(), 850u);
+    // the wait took the press: no reading sees it after
+    EXPECT_EQ(KeyHeld(28), 0);
+    // Escape stays held: only the close ends the next wait
     SysWaitAnyInput();
-    EXPECT_EQ(SysTimeMs(), 900u);
+    EXPECT_EQ(SysTimeMs(), 1100u);
     SysWaitAnyInput();
-    EXPECT_EQ(SysTimeMs(), 900u);
+    EXPECT_EQ(SysTimeMs(), 1100u);
 }
 
 TEST(ReplayScript, InactiveWindowHoldsThePumpUntilActivated) {

@@ -329,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineEditorRules, testing::Values(
         Type(s, "YZ");
         EndLine(s, BYTE_ENTER);
     }, "DEFAULT.csv0123456789abY", "DEFAULT.csv0123456789abX"},
-    // Tab, the Delete and arrow bytes and 128-255 are dropped: of the UTF-8 text "ｱア",
-    // queued as 0xB1 0x83 0x41, only the trail byte A stays
+    // Tab, the Delete and arrow bytes and 128-255 are dropped, and a double-byte
+    // character whole: of the UTF-8 text "ｱア", queued as 0xB1 0x83 0x41, nothing stays
     LineEditing{"only bytes 32-127 are taken", [](Script& s) {
         Backspaces(s, 11);
         for (int dropped : {9, 16, 28, 31, 1, 128, 200, 255}) s.At(0, "byte " + std::to_string(dropped));
@@ -338,7 +338,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineEditorRules, testing::Values(
         s.At(0, "byte 127");
         Type(s, ".csv");
         EndLine(s, BYTE_ENTER);
-    }, "A\x7F.csv", nullptr},
+    }, "\x7F.csv", "A\x7F.csv"},
+    // テスト is queued as 0x83 0x65 0x83 0x58 0x83 0x67: no trail byte becomes a letter
+    LineEditing{"typed Japanese adds nothing", [](Script& s) {
+        Backspaces(s, 11);
+        Type(s, "a" + std::string(u8"テスト") + "b.csv");
+        EndLine(s, BYTE_ENTER);
+    }, "ab.csv", "aeXgb.csv"},
     LineEditing{"a percent sign is stored as itself", [](Script& s) {
         Backspaces(s, 11);
         Type(s, "%n%s%d");
@@ -346,6 +352,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineEditorRules, testing::Values(
     }, "%n%s%d", nullptr},
     LineEditing{"Escape's byte cancels", [](Script& s) { Type(s, "zz"); EndLine(s, BYTE_ESCAPE); }, "DEFAULT.csv", "DEFAULT.csvzz"},
     LineEditing{"Escape's key accepts and ends the run", [](Script& s) { Type(s, "zz"); Quit(s); }, "DEFAULT.csvzz", nullptr}));
+
+// The suit name テスト from the file, edited on the performance screen: Backspace
+// takes one byte, not one character, and typing Japanese adds nothing.
+struct SuitNameEdit {
+    const char* label;
+    int backspaces;
+    const char* typed; // UTF-8, as the script holds it
+    const char* saved; // Shift-JIS
+};
+
+using SuitNameEdits = testing::TestWithParam<SuitNameEdit>;
+
+TEST_P(SuitNameEdits, SaveTheNameAsEdited) {
+    const SuitNameEdit& c = GetParam();
+    std::string dir = DefinitionDir("suit_name_edit", "【性能設定】\r\nアームドスーツ名,テスト,\r\n【設定終了】\r\n");
+    Script script;
+    OpenMenuItem(script, MENU_PERFORMANCE);
+    Click(script, 50, RowY(0));
+    Backspaces(script, c.backspaces);
+    script.Wait(100);
+    Type(script, c.typed);
+    EndLine(script, BYTE_ENTER);
+    LeaveWithRightButton(script);
+    SaveAsAndQuit(script, "saved.csv");
+    EXPECT_EQ(RunReplay(dir, script.text).status, 0);
+    EXPECT_EQ(SavedField(ReadFile(dir + "/saved.csv"), "アームドスーツ名"), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SuitNameEdits, testing::Values(
+    SuitNameEdit{"one Backspace leaves half a character", 1, "", "テス\x83"},
+    SuitNameEdit{"two remove the character", 2, "", "テス"},
+    SuitNameEdit{"typed Japanese adds nothing", 0, u8"x日本y", "テストxy"}));
 
 // The box over the menu's last frame, the text shown as typed (never as a format) and
 // the caret behind it, red for 16 passes of 20 ms, then blue, then red again. What was

@@ -16,7 +16,8 @@
 // nothing was read since the present before (a loop of presents alone): at the
 // end of a pass in which nothing read the keys, or the buttons, presses not yet
 // reported are dropped, so a press made while nothing reads is never acted on
-// later. SysWaitAnyInput takes every press it waited through.
+// later. SysWaitAnyInput takes every press it waited through, and returns only
+// once the press that ended it is let go, so that press reaches nothing else.
 //
 // A display switch (SysSetWindowed) forgets the keys held: they read as let go
 // until pressed again, so keys held through the switch never ask for another.
@@ -47,7 +48,8 @@ int SysSetWindowed(int windowed); // 1 window, 0 full screen; 0 on success
 // 0, or -1 once the window is closed (also when another client destroyed it);
 // while the window is inactive it does not return.
 int SysPumpMessages(void);
-void SysWaitAnyInput(void);       // all input released, then any press (or close)
+// All input released, then any key or button pressed, then all released again (or the window closed).
+void SysWaitAnyInput(void);
 uint32_t SysTimeMs(void);         // wraps round
 uint64_t SysTimeUs(void);
 void SysSleep(int ms);

@@ -123,12 +123,14 @@ shows_colour() {
 
 # Starts the editor in a fresh folder with the sample suit, and waits for its
 # main menu; a command given is run as soon as the window fills the display.
+# The sourcing script may define prepare_run, run in the folder before the editor starts.
 start_editor() {
     rm -rf "$work/run"
     mkdir "$work/run"
     if [ -f "$source_dir/sample/DEFAULT.csv" ]; then
         cp "$source_dir/sample/DEFAULT.csv" "$source_dir/sample/DEFAULT.bmp" "$work/run/"
     fi
+    if declare -F prepare_run > /dev/null; then (cd "$work/run" && prepare_run); fi
     (cd "$work/run" && exec "$editor" > "$work/stdout" 2> "$work/stderr") &
     editor_pid=$!
     wait_for find_window || fail "no window titled \"$title\""
