@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -24,15 +26,10 @@ static const int32_t UNTOUCHED = 555;
 static const char OLD_SUIT[] = "old suit";
 static const char OLD_TEXTURE[] = "old.bmp";
 
-// Test folders are made under the folder the program started in, whatever
-// folder an earlier test went into.
-static std::string FreshDir(const std::string& name) {
-    static const std::string startFolder = std::filesystem::current_path().string();
-    EXPECT_TRUE(chdir(startFolder.c_str()) == 0);
-    return MakeTestDir(name);
-}
+// Test folders are made under the folder the program started in, to which each test returns.
+static const std::string StartFolder = std::filesystem::current_path().string();
 
-static void EnterTestDir(const std::string& name) { EXPECT_TRUE(chdir(FreshDir(name).c_str()) == 0); }
+static void EnterTestDir(const std::string& name) { EXPECT_EQ(chdir(MakeTestDir(name).c_str()), 0); }
 
 static void FillTable(int32_t value) {
     for (auto& section : DefinitionTable)
@@ -45,6 +42,19 @@ static void SetNames(const char* suit, const char* texture) {
     strcpy(TextureName, texture);
 }
 
+// Each test starts with every cell UNTOUCHED and the old names, and ends back in the start folder.
+template <typename Base>
+class WithDefinitionGlobals : public Base {
+protected:
+    void SetUp() override {
+        FillTable(UNTOUCHED);
+        SetNames(OLD_SUIT, OLD_TEXTURE);
+    }
+    void TearDown() override { EXPECT_EQ(chdir(StartFolder.c_str()), 0); }
+};
+
+using DefinitionFile = WithDefinitionGlobals<testing::Test>;
+
 static std::vector<std::string> FolderEntries(void) {
     std::vector<std::string> names;
     DIR* folder = opendir(".");
@@ -52,12 +62,6 @@ static std::vector<std::string> FolderEntries(void) {
         if (strcmp(item->d_name, ".") && strcmp(item->d_name, "..")) names.push_back(item->d_name);
     closedir(folder);
     return names;
-}
-
-static std::string JoinLines(const std::vector<const char*>& lines) {
-    std::string bytes;
-    for (const char* line : lines) bytes += std::string(line) + "\r\n";
-    return bytes;
 }
 
 // Every value a line carries is distinct; what the writer must leave out holds 7777.
@@ -80,106 +84,47 @@ static void FillKnownDefinition(void) {
     }
 }
 
-static const std::vector<const char*> KNOWN_FILE_LINES = {
-    "【性能設定】,,,,,",
-    "アームドスーツ名,TESTSUIT,,,,",
-    "使用テクスチャ名,suit.bmp,,,,",
-    "重さ,30,着地時のタイムラグ,,,",
-    "速度,0,,,,",
-    "最高速度,250,ダッシュ時の速度",
-    "最低速度,120,歩き時の速度",
-    "出力,-40,ダッシュ加速度",
-    "",
-    "【パーツ設定】,,,,,",
-    "ベース座標,0,0,,,",
-    "左腕パーツ座標,0,0,,,",
-    "左脚座標,0,0,,,",
-    "胴座標,0,0,,,",
-    "ブースター座標,0,0,,,",
-    "右脚座標,0,0,,,",
-    "右腕パーツ座標,0,0,,,",
-    "右肩パーツ座標,0,0,,,",
-    "",
-    "【武器設定】,Ｘ,Ｙ,武器番号,スプライト,隠しフラグ",
-    "武器設定１,100,101,102,103,104",
-    "武器設定２,200,201,202,203,204",
-    "武器設定３,-45,301,302,303,304",
-    "武器設定４,400,401,402,403,404",
-    "武器設定５,500,501,502,503,504",
-    "",
-    "【スプライト】",
-    "スプライト腕１,0,1,2,3,4,5,",
-    "スプライト胴１,10,11,12,13,14,15,",
-    "スプライト左脚,20,21,22,23,24,25,",
-    "スプライト右脚,30,31,32,33,34,35,",
-    "スプライト盾１,40,41,42,43,44,45,",
-    "スプライト銃Ｘ,-2147483648,51,52,53,54,55,",
-    "スプライト背中,60,61,62,63,64,65,",
-    "スプライト盾２,70,71,72,73,74,75,",
-    "スプライト飛脚１,80,81,82,83,84,85,",
-    "スプライト飛脚２,90,91,92,93,94,95,",
-    "スプライト銃１,100,101,102,103,104,105,",
-    "スプライト銃２,110,111,112,113,114,115,",
-    "スプライト銃３,120,121,122,123,124,125,",
-    "スプライト銃４,130,131,132,133,134,135,",
-    "スプライト銃５,140,141,142,143,144,145,",
-    "スプライト銃６,150,151,152,153,154,155,",
-    "スプライトパンチ,160,161,162,163,164,165,",
-    "スプライト胴傾１,170,171,172,173,174,175,",
-    "スプライト胴傾２,180,181,182,183,184,185,",
-    "スプライトターン,190,191,192,193,194,2147483647,",
-    "",
-    "【その他】",
-    "オプションビット,0,",
-    "ターンピック,1,",
-    "シールドタイプ,0,",
-    "オートエイミング,1,",
-    "パンチタイプ,0,",
-    "",
-    "【ボーン設定】",
-    "ボーンベース,0,0,",
-    "ボーン左腕,-1,7,",
-    "ボーン左脚,-2,14,",
-    "ボーン胴体,-3,21,",
-    "ボーンブースター,-4,28,",
-    "ボーン右脚,-5,35,",
-    "ボーン武器,-6,42,",
-    "ボーン右腕,-7,49,",
-    "ボーン右肩,-8,56,",
-    "",
-    "【設定終了】",
-};
 
-TEST(DefinitionFile, WriterProducesTheLayoutByteForByte) {
+// The layout of the known definition, with its names.
+static const std::vector<std::string>& KnownFileLines(void) {
+    static const std::vector<std::string> lines = [] {
+        FillKnownDefinition();
+        return LayoutLines("TESTSUIT", "suit.bmp", DefinitionTable);
+    }();
+    return lines;
+}
+
+TEST_F(DefinitionFile, WriterProducesTheLayoutByteForByte) {
     EnterTestDir("definition_writer_layout");
-    EXPECT_EQ(KNOWN_FILE_LINES.size(), 67u);
+    EXPECT_EQ(KnownFileLines().size(), 67u);
+    EXPECT_EQ(std::count(KnownFileLines().begin(), KnownFileLines().end(), ""), 6);
     FillKnownDefinition();
     strcpy(DefinitionFileName, "suit.csv");
     EXPECT_EQ(WriteDefinitionFile(), 0);
     std::string first = ReadFile("suit.csv");
-    EXPECT_TRUE(first == JoinLines(KNOWN_FILE_LINES));
+    EXPECT_TRUE(HasLines(first, KnownFileLines()));
     EXPECT_EQ(WriteDefinitionFile(), 0);
-    EXPECT_TRUE(ReadFile("suit.csv") == first);
-    EXPECT_TRUE(FolderEntries() == std::vector<std::string>{"suit.csv"});
+    EXPECT_EQ(ReadFile("suit.csv"), first);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"suit.csv"});
 }
 
-TEST(DefinitionFile, EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
+TEST_F(DefinitionFile, EmptyNamesAreRunsOfCommasAndReadBackEmpty) {
     EnterTestDir("definition_empty_names");
     FillKnownDefinition();
     SetNames("", "");
     strcpy(DefinitionFileName, "empty.csv");
     EXPECT_EQ(WriteDefinitionFile(), 0);
-    std::vector<const char*> lines = KNOWN_FILE_LINES;
+    std::vector<std::string> lines = KnownFileLines();
     lines[1] = "アームドスーツ名,,,,,";
     lines[2] = "使用テクスチャ名,,,,,";
-    EXPECT_TRUE(ReadFile("empty.csv") == JoinLines(lines));
+    EXPECT_TRUE(HasLines(ReadFile("empty.csv"), lines));
     SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_TRUE(std::string(SuitName).empty());
-    EXPECT_TRUE(std::string(TextureName).empty());
+    EXPECT_STREQ(SuitName, "");
+    EXPECT_STREQ(TextureName, "");
 }
 
-TEST(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
+TEST_F(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
     EnterTestDir("definition_round_trip");
     const int32_t extremes[] = {INT32_MIN, INT32_MAX, 0, -1, 1, -2147483647};
     FillTable(0);
@@ -202,8 +147,8 @@ TEST(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
     FillTable(UNTOUCHED);
     SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_TRUE(std::string(SuitName) == "ＡＳ－０１ Mk2");
-    EXPECT_TRUE(std::string(TextureName) == "textures/suit 1.bmp");
+    EXPECT_STREQ(SuitName, "ＡＳ－０１ Mk2");
+    EXPECT_STREQ(TextureName, "textures/suit 1.bmp");
     written[SECTION_PERFORMANCE][0][0] = 0; // the decimal value of each name
     written[SECTION_PERFORMANCE][1][0] = 0;
     for (int section = 0; section < SECTION_COUNT; section++) {
@@ -221,7 +166,7 @@ TEST(DefinitionFile, WrittenFileReadsBackAndWritesAgainTheSame) {
         }
     }
     EXPECT_EQ(WriteDefinitionFile(), 0);
-    EXPECT_TRUE(ReadFile("round.csv") == first);
+    EXPECT_EQ(ReadFile("round.csv"), first);
 }
 
 struct DecimalCase {
@@ -238,14 +183,14 @@ static const DecimalCase DECIMAL_CASES[] = {
     {"4294967296", 0},    {"4294967297", 1},    {"-4294967296", 0},    {"99999999999", 1215752191},
 };
 
-TEST(DefinitionFile, DecimalValueWrapsAndStopsAtTheFirstNonDigit) {
+TEST_F(DefinitionFile, DecimalValueWrapsAndStopsAtTheFirstNonDigit) {
     for (const DecimalCase& c : DECIMAL_CASES) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DecimalValue(c.text), c.value);
     }
 }
 
-TEST(DefinitionFile, ValueTextsReadFromAFileAsTheConversionSays) {
+TEST_F(DefinitionFile, ValueTextsReadFromAFileAsTheConversionSays) {
     EnterTestDir("definition_value_texts");
     strcpy(DefinitionFileName, "values.csv");
     for (const DecimalCase& c : DECIMAL_CASES) {
@@ -278,6 +223,34 @@ static std::string CarriageReturnOnlyFile(void) {
     return "【ボーン設定】\n" + firstLines + std::string(98 - kept, 'x') + ",\r" + "ボーン胴体,9,8\r";
 }
 
+// The reader takes the file in blocks of 64 KB: a bone line straddles each of
+// the first eight block edges, the edge falling at another byte of it each time,
+// with blank lines between them.
+enum { READ_BLOCK = 1 << 16, EDGE_LINES = 8 };
+
+static std::string BlockEdgeLine(int bone) { return std::string(BoneKeys[bone + 1]) + ",12345678," + std::to_string(-1000 - bone) + ",\r\n"; }
+
+static std::string BlockEdgeFile(void) {
+    std::string bytes = "【ボーン設定】\r\n";
+    for (int bone = 0; bone < EDGE_LINES; bone++) {
+        std::string line = BlockEdgeLine(bone);
+        size_t before = 1 + (size_t)bone * (line.size() - 4) / EDGE_LINES; // from the key's second byte to the CR's byte before
+        size_t edge = (size_t)(bone + 1) * READ_BLOCK;
+        bytes.append(edge - before - bytes.size(), '\n');
+        bytes += line;
+    }
+    return bytes + "ボーンベース,5,6,\r\n";
+}
+
+static std::vector<Cell> BlockEdgeCells(void) {
+    std::vector<Cell> cells = {{5, 0, 0, 5}, {5, 0, 1, 6}};
+    for (int bone = 0; bone < EDGE_LINES; bone++) {
+        cells.push_back({5, bone + 1, 0, 12345678});
+        cells.push_back({5, bone + 1, 1, -1000 - bone});
+    }
+    return cells;
+}
+
 static std::string LongNameFile(void) {
     return "【性能設定】\nアームドスーツ名," + std::string(82, 'N') + "ok,7\n";
 }
@@ -302,6 +275,7 @@ static const std::vector<ReaderCase> READER_CASES = {
     {"zero byte ends the piece's text", "【ボーン設定】\nボーンベース,1\0,2\nボーン左腕,3,4\n"s,
      {{5, 0, 0, 1}, {5, 1, 0, 3}, {5, 1, 1, 4}}, nullptr, nullptr},
     {"zero byte first ends the reading", "【ボーン設定】\n\0abc\nボーンベース,1,2\n"s, {}, nullptr, nullptr},
+    {"lines across the read blocks' edges", BlockEdgeFile(), BlockEdgeCells(), nullptr, nullptr},
     {"long name cut, its rest a line of its own", LongNameFile(), {{0, 0, 0, 7}},
      "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", nullptr},
     {"key in a foreign section", "【武器設定】\n重さ,3\n", {{2, 2, 0, 3}}, nullptr, nullptr},
@@ -333,15 +307,13 @@ static const std::vector<ReaderCase> READER_CASES = {
      {{2, 1, 0, 0}, {2, 1, 1, 0}, {2, 1, 2, 3}}, nullptr, "3"},
 };
 
-using Reader = testing::TestWithParam<ReaderCase>;
+using Reader = WithDefinitionGlobals<testing::TestWithParam<ReaderCase>>;
 
 TEST_P(Reader, FollowsItsByteRules) {
     const ReaderCase& c = GetParam();
     EnterTestDir("definition_reader_cases");
     strcpy(DefinitionFileName, "case.csv");
     WriteFile("case.csv", c.bytes);
-    FillTable(UNTOUCHED);
-    SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
     int32_t expected[SECTION_COUNT][ENTRY_COUNT][VALUE_COUNT];
     for (auto& section : expected)
@@ -359,17 +331,16 @@ TEST_P(Reader, FollowsItsByteRules) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Reader, testing::ValuesIn(READER_CASES));
 
-TEST(DefinitionFile, NoLineFeedInANameFromAnyLine) {
+TEST_F(DefinitionFile, NoLineFeedInANameFromAnyLine) {
     EnterTestDir("definition_name_line_feed");
     strcpy(DefinitionFileName, "names.csv");
     WriteFile("names.csv", "【性能設定】\r\n使用テクスチャ名,tex.bmp\r\nアームドスーツ名,\r\n");
-    SetNames(OLD_SUIT, OLD_TEXTURE);
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_TRUE(std::string(TextureName) == "tex.bmp");
-    EXPECT_TRUE(std::string(SuitName).empty());
+    EXPECT_STREQ(TextureName, "tex.bmp");
+    EXPECT_STREQ(SuitName, "");
 }
 
-TEST(DefinitionFile, SecondLoadLaysOverTheFirst) {
+TEST_F(DefinitionFile, SecondLoadLaysOverTheFirst) {
     EnterTestDir("definition_second_load");
     FillTable(0);
     SetNames("", "DEFAULT.bmp");
@@ -381,8 +352,8 @@ TEST(DefinitionFile, SecondLoadLaysOverTheFirst) {
     DefinitionTable[SECTION_OPTIONS][3][0] = 1; // as a screen would leave it
     strcpy(DefinitionFileName, "second.csv");
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_TRUE(std::string(SuitName) == "FIRST");
-    EXPECT_TRUE(std::string(TextureName) == "first.bmp");
+    EXPECT_STREQ(SuitName, "FIRST");
+    EXPECT_STREQ(TextureName, "first.bmp");
     EXPECT_EQ(DefinitionTable[SECTION_PERFORMANCE][2][0], 20);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][0][0], 1);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][0][1], 2);
@@ -391,14 +362,13 @@ TEST(DefinitionFile, SecondLoadLaysOverTheFirst) {
     EXPECT_EQ(DefinitionTable[SECTION_OPTIONS][3][0], 1);
 }
 
-TEST(DefinitionFile, LargeFileIsReadToItsEnd) {
+TEST_F(DefinitionFile, LargeFileIsReadToItsEnd) {
     EnterTestDir("definition_large_file");
     std::string bytes = "【ボーン設定】\r\n";
     for (int line = 0; line < 100000; line++) bytes += "ボーン右肩," + std::to_string(line) + "," + std::to_string(-line) + ",\r\n";
     bytes += "ボーン武器,6,7,\r\n";
     WriteFile("large.csv", bytes);
     strcpy(DefinitionFileName, "large.csv");
-    FillTable(UNTOUCHED);
     EXPECT_EQ(ReadDefinitionFile(), 0);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][8][0], 99999);
     EXPECT_EQ(DefinitionTable[SECTION_BONES][8][1], -99999);
@@ -406,44 +376,44 @@ TEST(DefinitionFile, LargeFileIsReadToItsEnd) {
     EXPECT_EQ(DefinitionTable[SECTION_BONES][6][1], 7);
 }
 
-TEST(DefinitionFile, SaveKeepsTheTargetsPermissions) {
+TEST_F(DefinitionFile, SaveKeepsTheTargetsPermissions) {
     EnterTestDir("definition_save_mode");
     FillKnownDefinition();
     WriteFile("kept.csv", "old");
-    EXPECT_TRUE(chmod("kept.csv", 0640) == 0);
+    EXPECT_EQ(chmod("kept.csv", 0640), 0);
     strcpy(DefinitionFileName, "kept.csv");
     EXPECT_EQ(WriteDefinitionFile(), 0);
     struct stat status;
-    EXPECT_TRUE(stat("kept.csv", &status) == 0);
+    EXPECT_EQ(stat("kept.csv", &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_TRUE(ReadFile("kept.csv") == JoinLines(KNOWN_FILE_LINES));
-    EXPECT_TRUE(FolderEntries() == std::vector<std::string>{"kept.csv"});
+    EXPECT_TRUE(HasLines(ReadFile("kept.csv"), KnownFileLines()));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.csv"});
 }
 
-TEST(DefinitionFile, FailedSaveLeavesTheOldFileAndNoTemporary) {
+TEST_F(DefinitionFile, FailedSaveLeavesTheOldFileAndNoTemporary) {
     EnterTestDir("definition_save_failures");
     FillKnownDefinition();
     const std::string old = "old bytes\r\n";
     WriteFile("locked.csv", old);
-    EXPECT_TRUE(chmod("locked.csv", 0444) == 0);
-    EXPECT_TRUE(mkdir("folder.csv", 0755) == 0);
+    EXPECT_EQ(chmod("locked.csv", 0444), 0);
+    EXPECT_EQ(mkdir("folder.csv", 0755), 0);
     const char* targets[] = {"missing/suit.csv", "locked.csv", "folder.csv", "locked.csv/suit.csv"};
     for (const char* target : targets) {
         SCOPED_TRACE(target);
         strcpy(DefinitionFileName, target);
         EXPECT_EQ(WriteDefinitionFile(), -1);
     }
-    EXPECT_TRUE(ReadFile("locked.csv") == old);
+    EXPECT_EQ(ReadFile("locked.csv"), old);
     struct stat status;
-    EXPECT_TRUE(stat("locked.csv", &status) == 0);
+    EXPECT_EQ(stat("locked.csv", &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0444u);
     std::vector<std::string> left = FolderEntries();
     EXPECT_EQ(left.size(), 2u);
     EXPECT_TRUE(FileExists("locked.csv") && FileExists("folder.csv"));
-    EXPECT_TRUE(!FileExists("missing"));
+    EXPECT_FALSE(FileExists("missing"));
 }
 
-TEST(DefinitionFile, SaveThatCannotBeWrittenOutLeavesTheOldFile) {
+TEST_F(DefinitionFile, SaveThatCannotBeWrittenOutLeavesTheOldFile) {
     EnterTestDir("definition_save_write_error");
     FillKnownDefinition();
     const std::string old = "old bytes\r\n";
@@ -451,24 +421,24 @@ TEST(DefinitionFile, SaveThatCannotBeWrittenOutLeavesTheOldFile) {
     strcpy(DefinitionFileName, "full.csv");
     // A file-size limit below the layout's length makes the write itself fail, as a full disk would.
     struct rlimit saved, small;
-    EXPECT_TRUE(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     small = saved;
     small.rlim_cur = 100;
     void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    EXPECT_TRUE(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     int result = WriteDefinitionFile();
-    EXPECT_TRUE(setrlimit(RLIMIT_FSIZE, &saved) == 0);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, -1);
-    EXPECT_TRUE(ReadFile("full.csv") == old);
-    EXPECT_TRUE(FolderEntries() == std::vector<std::string>{"full.csv"});
+    EXPECT_EQ(ReadFile("full.csv"), old);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"full.csv"});
 }
 
 // Start-up without DEFAULT.csv: the red message on its band, a wait for any key,
 // then the editor carries on; with the file there is no message.
-TEST(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
+TEST_F(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
     const uint32_t red = 0xFF0000;
-    std::string dir = FreshDir("definition_missing_at_start");
+    std::string dir = MakeTestDir("definition_missing_at_start");
     WriteBlankTexture(dir);
     Script answered;
     answered.At(0, "shot waiting.png");
@@ -479,12 +449,12 @@ TEST(DefinitionFile, MissingDefinitionFileIsReportedAtStartUp) {
     Quit(answered);
     EXPECT_EQ(RunReplay(dir, answered.text).status, 0);
     Shot waiting = LoadedShot(dir, "waiting.png"), after = LoadedShot(dir, "after.png");
-    EXPECT_TRUE(CountColour(waiting, 112, 115, 320, 125, red) > 100);
+    EXPECT_GT(CountColour(waiting, 112, 115, 320, 125, red), 100);
     EXPECT_EQ(CountColour(waiting, 0, 0, 320, 240, red), CountColour(waiting, 112, 115, 320, 125, red));
     EXPECT_EQ(CountColour(after, 112, 115, 320, 125, red), 0);
-    EXPECT_TRUE(CountColour(after, 0, 0, 320, 240, 0xFFFFFF) > 0); // the menu
+    EXPECT_GT(CountColour(after, 0, 0, 320, 240, 0xFFFFFF), 0); // the menu
 
-    std::string present = FreshDir("definition_present_at_start");
+    std::string present = MakeTestDir("definition_present_at_start");
     WriteBlankTexture(present);
     WriteFile(present + "/DEFAULT.csv", EmptyDefinition);
     Script menu;

@@ -16,21 +16,16 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "editor.h"
 #include "replay_harness.h"
+#include "screen_checks.h"
 #include "script_builder.h"
 
 enum { NAME_CHARACTERS = 41, TEXTURE_SIDE = 64 };
 
 static const char* const Heads[SECTION_COUNT] = {
     "【性能設定】", "【パーツ設定】", "【武器設定】", "【スプライト】", "【その他】", "【ボーン設定】",
-};
-// Keys for entries 0-19; in any section they name the entry of their place in this list.
-static const char* const EntryKeys[ENTRY_COUNT] = {
-    "スプライト腕１", "スプライト胴１", "スプライト左脚", "スプライト右脚", "スプライト盾１",
-    "スプライト銃Ｘ", "スプライト背中", "スプライト盾２", "スプライト飛脚１", "スプライト飛脚２",
-    "スプライト銃１", "スプライト銃２", "スプライト銃３", "スプライト銃４", "スプライト銃５",
-    "スプライト銃６", "スプライトパンチ", "スプライト胴傾１", "スプライト胴傾２", "スプライトターン",
 };
 
 typedef int32_t (*Pattern)(int section, int entry, int value);
@@ -55,7 +50,7 @@ static std::string DefinitionWith(Pattern pattern) {
     for (int section = 0; section < SECTION_COUNT; section++) {
         file += std::string(Heads[section]) + "\r\n";
         for (int entry = 0; entry < ENTRY_COUNT; entry++) {
-            file += EntryKeys[entry];
+            file += SpriteKeys[entry]; // in any section, the key of its place in the sprite list
             for (int value = 0; value < VALUE_COUNT; value++) file += "," + std::to_string(pattern(section, entry, value));
             file += "\r\n";
         }
@@ -140,12 +135,12 @@ static std::string VisitEverything(void) {
 // The writer's bytes for the definition the file holds, read in this process.
 static std::string WrittenFromFile(const std::string& dir) {
     std::string home = std::filesystem::current_path();
-    EXPECT_TRUE(chdir(dir.c_str()) == 0);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
     CopyName(DefinitionFileName, "DEFAULT.csv");
     EXPECT_EQ(ReadDefinitionFile(), 0);
     CopyName(DefinitionFileName, "expected.csv");
     EXPECT_EQ(WriteDefinitionFile(), 0);
-    EXPECT_TRUE(chdir(home.c_str()) == 0);
+    EXPECT_EQ(chdir(home.c_str()), 0);
     return ReadFile(dir + "/expected.csv");
 }
 
@@ -176,14 +171,11 @@ TEST_P(EveryScreen, TakesExtremeValues) {
     WriteBmp24(dir + "/DEFAULT.bmp", TEXTURE_SIDE, TEXTURE_SIDE, Texture());
     ReplayResult run = RunReplay(dir, VisitEverything());
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.errorText.find("runtime error") == std::string::npos) << run.errorText;
-    for (const char* name : Shots) {
-        Shot shot;
-        EXPECT_TRUE(LoadShot(dir + "/" + name, shot) && shot.width == 320 && shot.height == 240) << name;
-    }
+    EXPECT_EQ(run.errorText.find("runtime error"), std::string::npos) << run.errorText;
+    for (const char* name : Shots) LoadedShot(dir, name); // each one there, of the screen's size
     std::string saved = ReadFile(dir + "/saved.csv");
     EXPECT_FALSE(saved.empty());
-    EXPECT_TRUE(saved == WrittenFromFile(dir));
+    EXPECT_TRUE(HasLines(saved, FileLines(WrittenFromFile(dir))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, EveryScreen, testing::Values(

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -60,26 +61,26 @@ enum Setting { PLAIN, SIZE_LIMITED, VOLUME_MOUNTED };
 static uid_t NobodyUid(void) { return getpwnam("nobody")->pw_uid; }
 static gid_t NogroupGid(void) { return getgrnam("nogroup")->gr_gid; }
 
-static void GiveToNobody(const std::string& path) { EXPECT_TRUE(lchown(path.c_str(), NobodyUid(), NogroupGid()) == 0); }
+static void GiveToNobody(const std::string& path) { EXPECT_EQ(lchown(path.c_str(), NobodyUid(), NogroupGid()), 0); }
 
 static void PutOld(const std::string& path, mode_t mode) {
     WriteFile(path, OldBytes);
-    EXPECT_TRUE(chmod(path.c_str(), mode) == 0);
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
 }
 
 static void Link(const std::string& place, const char* text, const char* name) {
-    EXPECT_TRUE(symlink(text, (place + "/" + name).c_str()) == 0);
+    EXPECT_EQ(symlink(text, (place + "/" + name).c_str()), 0);
 }
 
 static void MakeFolder(const std::string& path) {
-    EXPECT_TRUE(mkdir(path.c_str(), 0755) == 0);
-    EXPECT_TRUE(chmod(path.c_str(), 0755) == 0);
+    EXPECT_EQ(mkdir(path.c_str(), 0755), 0);
+    EXPECT_EQ(chmod(path.c_str(), 0755), 0);
 }
 
 static void MakeFifo(const std::string& path) {
     std::filesystem::remove(path);
-    EXPECT_TRUE(mkfifo(path.c_str(), 0644) == 0);
-    EXPECT_TRUE(chmod(path.c_str(), 0644) == 0);
+    EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(chmod(path.c_str(), 0644), 0);
 }
 
 // How each case lays out its folder, once the editor's process exists (the
@@ -100,7 +101,7 @@ static void MakeLinkLoop(const std::string& place, pid_t) {
 }
 static void MakeHardLink(const std::string& place, pid_t) {
     PutOld(place + "/target.csv", 0644);
-    EXPECT_TRUE(link((place + "/target.csv").c_str(), (place + "/other.csv").c_str()) == 0);
+    EXPECT_EQ(link((place + "/target.csv").c_str(), (place + "/other.csv").c_str()), 0);
 }
 static void MakeMode0640(const std::string& place, pid_t) { PutOld(place + "/target.csv", 0640); }
 static void MakeNobodysFile(const std::string& place, pid_t) {
@@ -245,7 +246,7 @@ static const Case Cases[] = {
 // gives the same bytes again.
 static std::string SavedLayout(const std::string& scratch) {
     std::string home = std::filesystem::current_path();
-    EXPECT_TRUE(chdir(scratch.c_str()) == 0);
+    EXPECT_EQ(chdir(scratch.c_str()), 0);
     memset(DefinitionTable, 0, sizeof DefinitionTable);
     for (int bone = 0; bone < BONE_COUNT; bone++) DefinitionTable[SECTION_BONES][bone][0] = bone * 3 - 7;
     CopyName(SuitName, "file safety");
@@ -253,7 +254,7 @@ static std::string SavedLayout(const std::string& scratch) {
     CopyName(DefinitionFileName, "layout.csv");
     EXPECT_EQ(WriteDefinitionFile(), 0);
     std::string layout = ReadFile("layout.csv");
-    EXPECT_TRUE(chdir(home.c_str()) == 0);
+    EXPECT_EQ(chdir(home.c_str()), 0);
     return layout;
 }
 
@@ -326,7 +327,7 @@ static std::map<std::string, std::string> Attributes(const std::string& path) {
 static std::string AttributesRefused(const std::string& folder) {
     std::string probe = folder + "/probe";
     WriteFile(probe, "");
-    EXPECT_TRUE(chmod(probe.c_str(), 0664) == 0);
+    EXPECT_EQ(chmod(probe.c_str(), 0664), 0);
     std::string refused;
     if (GiveStudioAttribute(probe) != 0) refused = std::string("no user attributes here: ") + strerror(errno);
     else if (GiveNobodyAcl(probe, AccessAcl) != 0) refused = std::string("no ACLs here: ") + strerror(errno);
@@ -366,7 +367,7 @@ static const std::string Place = ".";
 static EditorRun RunCase(const Case& c, const std::string& dir, const std::string& runner) {
     const std::string& place = Place;
     int ready[2];
-    EXPECT_TRUE(pipe(ready) == 0);
+    EXPECT_EQ(pipe(ready), 0);
     fflush(stdout);
     fflush(stderr);
     EditorRun run;
@@ -416,7 +417,7 @@ static void CheckCase(const Case& c, const std::string& dir, const EditorRun& ru
         if (c.action == SAVE_FAILING) {
             EXPECT_TRUE(ShowsFailureMessage(LoadedShot(dir, "shots/message.png"), SaveFailed));
         } else if (c.action != SAVE_AS_TARGET) {
-            EXPECT_TRUE(MessagePixels(LoadedShot(dir, "shots/message.png")) > 100);
+            EXPECT_GT(MessagePixels(LoadedShot(dir, "shots/message.png")), 100);
         }
         Shot menu = LoadedShot(dir, "shots/menu.png");
         EXPECT_TRUE(ShowsMenuTitle(menu));
@@ -425,10 +426,10 @@ static void CheckCase(const Case& c, const std::string& dir, const EditorRun& ru
 
     std::vector<std::string> holdingNew;
     for (const char* name : c.holdingNew) holdingNew.push_back(Expanded(name, run.editor));
-    for (const std::string& name : holdingNew) { EXPECT_TRUE(ReadFile(place + "/" + name) == layout) << name; }
+    for (const std::string& name : holdingNew) { EXPECT_TRUE(HasLines(ReadFile(place + "/" + name), FileLines(layout))) << name; }
     for (const auto& [name, bytes] : run.before) {
         if (std::find(holdingNew.begin(), holdingNew.end(), name) == holdingNew.end()) {
-            EXPECT_TRUE(ReadFile(place + "/" + name) == bytes) << name;
+            EXPECT_EQ(ReadFile(place + "/" + name), bytes) << name;
         }
     }
     struct stat now;
@@ -436,12 +437,12 @@ static void CheckCase(const Case& c, const std::string& dir, const EditorRun& ru
     if (c.link) {
         char text[PATH_MAX] = {};
         EXPECT_TRUE(lstat((place + "/" + c.link).c_str(), &now) == 0 && S_ISLNK(now.st_mode));
-        EXPECT_TRUE(readlink((place + "/" + c.link).c_str(), text, sizeof text - 1) > 0);
+        EXPECT_GT(readlink((place + "/" + c.link).c_str(), text, sizeof text - 1), 0);
         EXPECT_EQ(std::string(text), Expanded(c.linkText, run.editor));
     }
     if (c.checked) {
         std::string checked = place + "/" + Expanded(c.checked, run.editor);
-        EXPECT_TRUE(lstat(checked.c_str(), &now) == 0);
+        EXPECT_EQ(lstat(checked.c_str(), &now), 0);
         EXPECT_EQ(now.st_mode & PERMISSION_BITS, c.mode == NewFileMode ? newFileMode : c.mode);
         if (run.checkedExisted) {
             EXPECT_EQ(now.st_uid, run.checkedBefore.st_uid);
@@ -467,9 +468,9 @@ TEST_P(FileSafety, SavesAndReadsKeepWhatTheFilesAre) {
     ASSERT_TRUE(mkdtemp(base) && chmod(base, 0755) == 0);
     std::string runner = std::string(base) + "/as-editor-replay";
     std::filesystem::copy_file(REPLAY_RUNNER, runner);
-    EXPECT_TRUE(chmod(runner.c_str(), 0755) == 0);
+    EXPECT_EQ(chmod(runner.c_str(), 0755), 0);
     std::string layout = SavedLayout(base);
-    EXPECT_TRUE(layout.size() > SIZE_LIMIT); // so the size limit stops its save
+    EXPECT_GT(layout.size(), SIZE_LIMIT); // so the size limit stops its save
     std::string dir = std::string(base) + "/case";
     MakeFolder(dir);
     MakeFolder(dir + "/place");
@@ -479,7 +480,7 @@ TEST_P(FileSafety, SavesAndReadsKeepWhatTheFilesAre) {
     WriteBlankTexture(dir + "/place");
     WriteFile(dir + "/script.txt", ScriptFor(c.action, dir + "/shots"));
     for (const char* name : {"/place/DEFAULT.csv", "/place/DEFAULT.bmp", "/script.txt"})
-        EXPECT_TRUE(chmod((dir + name).c_str(), 0644) == 0);
+        EXPECT_EQ(chmod((dir + name).c_str(), 0644), 0);
     std::string refused = c.needsAttributes ? AttributesRefused(dir) : "";
     std::string home = std::filesystem::current_path();
     if (refused.empty() && chdir((dir + "/place").c_str()) == 0) {
@@ -487,7 +488,7 @@ TEST_P(FileSafety, SavesAndReadsKeepWhatTheFilesAre) {
         if (run.status == NO_NAMESPACE) refused = "no private mount namespace here";
         else CheckCase(c, dir, run, layout, 0666 & ~mask);
     }
-    EXPECT_TRUE(chdir(home.c_str()) == 0);
+    EXPECT_EQ(chdir(home.c_str()), 0);
     std::filesystem::remove_all(base);
     if (!refused.empty()) GTEST_SKIP() << refused;
 }

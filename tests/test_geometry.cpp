@@ -100,7 +100,7 @@ TEST(Geometry, ExtremeValuesGiveDefinedResults) {
                 SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ") turned " << turn);
                 int angle = AngleBetween(0, 0, x, y);
                 EXPECT_TRUE(angle >= 0 && angle < 360);
-                EXPECT_TRUE(DistanceBetween(0, 0, x, y) >= 0);
+                EXPECT_GE(DistanceBetween(0, 0, x, y), 0);
                 EXPECT_EQ(RotateOffset(x, y, turn), 0);
             }
     // Length 2^31 saturates; cos 270 is about 6e-10 with these tables.

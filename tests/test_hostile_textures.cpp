@@ -53,7 +53,7 @@ static std::string Scratch(const std::string& name) {
 static std::string Converted(const std::string& arguments, const std::string& name) {
     std::string path = Scratch(name);
     std::string command = "convert " + arguments + " " + path;
-    EXPECT_TRUE(system(command.c_str()) == 0);
+    EXPECT_EQ(system(command.c_str()), 0);
     return ReadFile(path);
 }
 
@@ -89,7 +89,7 @@ static std::string FlatPng(uint32_t width, uint32_t height, int bytesPerPixel) {
     for (uint32_t y = 0; y < height; y++) rows += row;
     uLongf packedSize = compressBound(rows.size());
     std::string packed(packedSize, '\0');
-    EXPECT_TRUE(compress2((Bytef*)packed.data(), &packedSize, (const Bytef*)rows.data(), rows.size(), BEST) == Z_OK);
+    EXPECT_EQ(compress2((Bytef*)packed.data(), &packedSize, (const Bytef*)rows.data(), rows.size(), BEST), Z_OK);
     packed.resize(packedSize);
     std::string png = "\x89PNG\r\n\x1a\n";
     PutChunk(png, "IHDR", header);
@@ -117,7 +117,7 @@ static std::string ProgressiveJpeg(int side, int scans) {
 static std::string JpegDeclaring(int width, int height) {
     std::string jpeg = Flat("jpg", SMALL_SIDE, SMALL_SIDE);
     size_t frame = jpeg.find("\xFF\xC0");
-    EXPECT_TRUE(frame != std::string::npos);
+    EXPECT_NE(frame, std::string::npos);
     if (frame == std::string::npos) return jpeg;
     std::string size;
     PutBigEndian(size, (uint32_t)height << 16 | (uint32_t)width);
@@ -141,7 +141,7 @@ static std::string GifDeclaring(int width, int height) {
 static std::string GifOfBrokenCodes(void) {
     enum { BROKEN_AT = 2987 };
     std::string gif = Converted("-size 4096x4096 xc:black", "black.gif");
-    EXPECT_TRUE(gif.size() > BROKEN_AT + 2);
+    EXPECT_GT(gif.size(), BROKEN_AT + 2);
     if (gif.size() > BROKEN_AT + 2) gif.replace(BROKEN_AT, 2, "\xFF\xD8");
     return gif;
 }
@@ -164,7 +164,7 @@ static std::string BmpDeclaring(int width, int height) {
 static std::string Compressed(const std::string& bytes) {
     uLongf packedSize = compressBound(bytes.size());
     std::string packed(packedSize, '\0');
-    EXPECT_TRUE(compress2((Bytef*)packed.data(), &packedSize, (const Bytef*)bytes.data(), bytes.size(), 9) == Z_OK);
+    EXPECT_EQ(compress2((Bytef*)packed.data(), &packedSize, (const Bytef*)bytes.data(), bytes.size(), 9), Z_OK);
     packed.resize(packedSize);
     return packed;
 }
@@ -252,7 +252,7 @@ static std::string ArithmeticJpeg(int side, uint32_t (*pixel)(int at)) {
     WriteFile(Scratch("arithmetic.ppm"), ppm);
     std::string command = "cjpeg -quality 95 -sample 1x1 -arithmetic " + Scratch("arithmetic.ppm") + " > " +
                           Scratch("arithmetic.jpg");
-    EXPECT_TRUE(system(command.c_str()) == 0);
+    EXPECT_EQ(system(command.c_str()), 0);
     return ReadFile(Scratch("arithmetic.jpg"));
 }
 
@@ -510,7 +510,7 @@ static void LoadWithTwoSprites(const std::string& texture, uint32_t shade) {
 }
 
 TEST(ImageFreeing, OneImageLeavesThePixelsOthersShare) {
-    StartHeadless(Script());
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(Script()));
     int texture = GfxLoadImage(ScratchTexture("shared.bmp", 0x40).c_str(), 0);
     int cut = GfxCutImage(10, 5, 20, 20, texture), cutOfCut = GfxCutImage(2, 3, 4, 4, cut);
     int sibling = GfxCutImage(30, 20, 5, 5, texture);
@@ -529,7 +529,7 @@ TEST(ImageFreeing, OneImageLeavesThePixelsOthersShare) {
 }
 
 TEST(ImageFreeing, ANewTextureFreesTheOldOneAndItsSprites) {
-    StartHeadless(Script());
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(Script()));
     LoadWithTwoSprites("first.bmp", 0x40);
     int oldTexture = TextureImage, oldSprites[2] = {ImageTable[0], ImageTable[1]};
     LoadNamed(ScratchTexture("second.bmp", 0x80), 0);
@@ -548,7 +548,7 @@ TEST(ImageFreeing, AFailedLoadFreesTheOldTextureAndItsSpritesDrawOn) {
     answer.time = 0;
     answer.Wait(100);
     AnyKey(answer);
-    StartHeadless(answer);
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(answer));
     LoadWithTwoSprites("kept.bmp", 0x40);
     int oldTexture = TextureImage, oldSprite = ImageTable[0];
     LoadNamed(Scratch("missing.bmp"), -1);
@@ -563,7 +563,7 @@ TEST(ImageFreeing, AFailedLoadFreesTheOldTextureAndItsSpritesDrawOn) {
 
 // Slot 0 chosen, its rectangle dragged from (10, 10) to (20, 20), its centre clicked.
 TEST(ImageFreeing, TheSpritesScreenFreesTheCutItReplaces) {
-    StartHeadless(Script());
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(Script()));
     LoadWithTwoSprites("recut.bmp", 0x60);
     int oldCut = ImageTable[0];
     Script recut;
@@ -575,7 +575,7 @@ TEST(ImageFreeing, TheSpritesScreenFreesTheCutItReplaces) {
     recut.At(100, "release left");
     recut.Wait(100);
     ClickHeld(recut, 20, 20, 50);
-    StartHeadless(recut);
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(recut));
     EXPECT_EQ(SpriteScreen(), 0);
     EXPECT_EQ(DefinitionTable[SECTION_SPRITES][0][RECT_X], 10);
     EXPECT_EQ(DefinitionTable[SECTION_SPRITES][0][RECT_WIDTH], 11);

@@ -13,8 +13,9 @@
 
 static const uint32_t RED = 0xFF0000, BLACK = 0x000000, NEAR_BLACK = 0x010101;
 
+// The editor started in this program, then the script as its input from a clock at 0; a failed start is fatal.
 static void Load(const std::string& script) {
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     std::string error;
     EXPECT_TRUE(ReplayLoadScript(script, &error)) << error;
     ReplaySetClockStart(0);
@@ -38,7 +39,7 @@ using ShortPresses = testing::TestWithParam<ShortPress>;
 
 TEST_P(ShortPresses, APressShorterThanAPassIsSeenOnce) {
     const ShortPress& c = GetParam();
-    Load(c.script);
+    ASSERT_NO_FATAL_FAILURE(Load(c.script));
     EXPECT_FALSE(c.read());
     SysSleep(200);
     // every reading until time passes sees it, so a screen may test two buttons in turn
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(ButtonAndKey, ShortPresses, testing::Values(
 // Alt read while held, Enter pressed, Alt let go, all before the next reading:
 // that reading sees both, as a chord typed faster than a pass.
 TEST(InputContract, KeysPressedTogetherCountTogetherAtTheNextReading) {
-    Load("10 keydown 56\n14 keydown 28\n16 keyup 56\n18 keyup 28\n");
+    ASSERT_NO_FATAL_FAILURE(Load("10 keydown 56\n14 keydown 28\n16 keyup 56\n18 keyup 28\n"));
     SysSleep(12);
     EXPECT_EQ(KeyRead(KEY_LEFT_ALT), 1);
     SysSleep(20);
@@ -73,7 +74,7 @@ TEST(InputContract, KeysPressedTogetherCountTogetherAtTheNextReading) {
 TEST(InputContract, AClickInAPassThatReadNoButtonsIsDropped) {
     for (bool readBefore : {true, false}) {
         SCOPED_TRACE(readBefore ? "buttons read in the pass" : "nothing read the buttons");
-        Load("10 press left\n15 release left\n");
+        ASSERT_NO_FATAL_FAILURE(Load("10 press left\n15 release left\n"));
         if (readBefore) {
             EXPECT_EQ(InputGetMouseButtons(), 0);
         }
@@ -87,7 +88,7 @@ TEST(InputContract, AClickInAPassThatReadNoButtonsIsDropped) {
 // Presents one after another with nothing read between are passes of their
 // own: a click made during them is gone by the first reading after.
 TEST(InputContract, AClickDuringPresentsAloneIsDropped) {
-    Load("100 press left\n130 release left\n");
+    ASSERT_NO_FATAL_FAILURE(Load("100 press left\n130 release left\n"));
     GfxSetVBlankWait(1);
     while (SysTimeMs() < 500) GfxPresent();
     EXPECT_EQ(InputGetMouseButtons(), 0);
@@ -96,7 +97,7 @@ TEST(InputContract, AClickDuringPresentsAloneIsDropped) {
 }
 
 TEST(InputContract, ADisplaySwitchForgetsTheKeysHeld) {
-    Load("10 keydown 56\n10 keydown 28\n100 keyup 28\n110 keydown 28\n");
+    ASSERT_NO_FATAL_FAILURE(Load("10 keydown 56\n10 keydown 28\n100 keyup 28\n110 keydown 28\n"));
     SysSleep(20);
     EXPECT_EQ(KeyRead(KEY_LEFT_ALT), 1);
     EXPECT_EQ(KeyRead(KEY_ENTER), 1);

@@ -4,7 +4,7 @@
 // by the sanitizers, the editor must still be running at the end, and every
 // file it saved must read back. Fixed seeds; for longer runs by hand set
 // MONKEY_SEEDS, MONKEY_FIRST_SEED and MONKEY_HOURS.
-// Also measures the memory after many LOADs: textures stay until the next free-all.
+// Also measures the memory after many LOADs: each LOAD frees the texture it replaces.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -400,8 +400,8 @@ TEST(Monkey, MonkeyRunsAnHourPerSeedAndEverySaveReadsBack) {
         int status = FinishReplay(run.child);
         std::string errorText = ReadFile(run.dir + "/stderr.txt");
         EXPECT_EQ(status, 0);
-        EXPECT_TRUE(errorText.find("runtime error") == std::string::npos) << errorText;
-        EXPECT_TRUE(errorText.find("Sanitizer") == std::string::npos) << errorText;
+        EXPECT_EQ(errorText.find("runtime error"), std::string::npos) << errorText;
+        EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
         Shot shot;
         EXPECT_TRUE(LoadShot(run.dir + "/" + FinalShot, shot)); // still running at the end of the hour
 

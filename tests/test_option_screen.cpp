@@ -7,22 +7,19 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
 
 enum { SWITCH_COUNT = 5, FOLLOW_UP_ROW = 2 };
 
-static const char* const SwitchKeys[SWITCH_COUNT] = {
-    "オプションビット", "ターンピック", "シールドタイプ", "オートエイミング", "パンチタイプ",
-};
-
 static const uint32_t Yellow = 0xFFFF00;
 
 static std::string OptionDir(const std::string& name, const int (&switches)[SWITCH_COUNT]) {
     std::string definition = "【その他】\r\n";
     for (int row = 0; row < SWITCH_COUNT; row++)
-        definition += std::string(SwitchKeys[row]) + "," + std::to_string(switches[row]) + ",\r\n";
+        definition += std::string(OptionKeys[row]) + "," + std::to_string(switches[row]) + ",\r\n";
     definition += "【設定終了】\r\n";
     return DefinitionDir(name, definition);
 }
@@ -32,7 +29,7 @@ static const int AllOff[SWITCH_COUNT] = {0, 0, 0, 0, 0};
 static void CheckSavedSwitches(const std::string& file, const int (&expected)[SWITCH_COUNT]) {
     std::string texts[SWITCH_COUNT];
     for (int row = 0; row < SWITCH_COUNT; row++) texts[row] = std::to_string(expected[row]);
-    CheckSavedFields(file, SwitchKeys, texts, SWITCH_COUNT);
+    CheckSavedFields(file, OptionKeys, texts, SWITCH_COUNT);
 }
 
 // The switch text of one row, pixel for pixel, against that of another.
@@ -140,7 +137,7 @@ TEST(OptionScreen, ASwitchOfTwoGoesToMinusOneAndBack) {
         SCOPED_TRACE(name);
         Shot shot = LoadedShot(dir, name);
         EXPECT_TRUE(SameSwitchText(shot, 0, 1));
-        EXPECT_TRUE(!SameSwitchText(shot, 0, 2));
+        EXPECT_FALSE(SameSwitchText(shot, 0, 2));
     }
 }
 

@@ -8,16 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
 #include "script_builder.h"
 
 enum { ROW_COUNT = 7, SUIT_ROW = 0, TEXTURE_ROW = 1, FIRST_VALUE_ROW = 2 };
 
-// The definition file keys of rows 0-6, and what the fixture stores under them.
-static const char* const RowKeys[ROW_COUNT] = {
-    "アームドスーツ名", "使用テクスチャ名", "重さ", "速度", "最高速度", "最低速度", "出力",
-};
+// What the fixture stores under the keys of rows 0-6.
 static const char* const FixtureTexts[ROW_COUNT] = {"TESTSUIT", "DEFAULT.bmp", "11", "22", "33", "44", "55"};
 
 static const uint32_t Yellow = 0xFFFF00;
@@ -25,10 +23,10 @@ static const uint32_t Red = 0xFF0000;
 
 static std::string PerformanceDir(const std::string& name, const std::string& texture) {
     std::string definition = "【性能設定】,,,,,\r\n";
-    definition += std::string(RowKeys[SUIT_ROW]) + "," + FixtureTexts[SUIT_ROW] + ",,,,\r\n";
-    definition += std::string(RowKeys[TEXTURE_ROW]) + "," + texture + ",,,,\r\n";
+    definition += std::string(PerformanceKeys[SUIT_ROW]) + "," + FixtureTexts[SUIT_ROW] + ",,,,\r\n";
+    definition += std::string(PerformanceKeys[TEXTURE_ROW]) + "," + texture + ",,,,\r\n";
     for (int row = FIRST_VALUE_ROW; row < ROW_COUNT; row++)
-        definition += std::string(RowKeys[row]) + "," + FixtureTexts[row] + "\r\n";
+        definition += std::string(PerformanceKeys[row]) + "," + FixtureTexts[row] + "\r\n";
     definition += "【設定終了】\r\n";
     return DefinitionDir(name, definition);
 }
@@ -58,7 +56,7 @@ static void SaveRunAndCheck(const std::string& dir, Script& script, const std::v
     std::string expected[ROW_COUNT];
     for (int row = 0; row < ROW_COUNT; row++) expected[row] = FixtureTexts[row];
     for (const RowChange& change : changes) expected[change.row] = change.text;
-    CheckSavedFields(ReadFile(dir + "/saved.csv"), RowKeys, expected, ROW_COUNT);
+    CheckSavedFields(ReadFile(dir + "/saved.csv"), PerformanceKeys, expected, ROW_COUNT);
 }
 
 // The failure message of a texture that cannot be loaded: red text on a band at y 115.

@@ -22,10 +22,24 @@ static std::string FixtureDir;
 
 static const double DEGREES_90 = 90 * 0.017453292522222223;
 
-// A clean back screen as draw target, no blending, the given colour format.
-static void Fresh(ColourFormat format) {
+// The editor started, so its platform's renderer draws, and a folder for the image files.
+static void StartRenderer(void) {
     StartEditorInProcess();
     if (FixtureDir.empty()) FixtureDir = MakeTestDir("renderer");
+}
+
+// Each test body runs on a started renderer, or not at all.
+template <typename Base>
+class RendererFixture : public Base {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartRenderer()); }
+};
+
+using Renderer = RendererFixture<testing::Test>;
+
+// A clean back screen as draw target, no blending, the given colour format.
+static void Fresh(ColourFormat format) {
+    StartRenderer();
     RendererSetColourFormat(format);
     GfxSetBlending(0, 0);
     GfxSelectTarget(GFX_BACK_SCREEN);
@@ -49,6 +63,13 @@ static PixelSet Block(int left, int top, int right, int bottom) {
     return block;
 }
 
+static int CountLit(int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++) count += At(x, y) != 0;
+    return count;
+}
+
 static int White(void) { return GfxMakeColour(255, 255, 255); }
 
 // ---- rectangles --------------------------------------------------------------
@@ -61,34 +82,34 @@ static void PrintTo(const Corners& c, std::ostream* out) {
     *out << "rect (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")";
 }
 
-using Rect = testing::TestWithParam<Corners>;
+using Rect = RendererFixture<testing::TestWithParam<Corners>>;
 
 TEST_P(Rect, CoversTheHalfOpenRangeInAnyCornerOrder) {
     const Corners& c = GetParam();
     Fresh(COLOUR_XRGB8888);
     GfxRect(c.x1, c.y1, c.x2, c.y2, White(), 1);
-    EXPECT_TRUE(Lit() == Block(10, 20, 14, 23));
+    EXPECT_EQ(Lit(), Block(10, 20, 14, 23));
 }
 
 INSTANTIATE_TEST_SUITE_P(CornerOrders, Rect, testing::Values(
     Corners{10, 20, 14, 23}, Corners{14, 23, 10, 20}, Corners{14, 20, 10, 23}, Corners{10, 23, 14, 20}));
 
-TEST(Renderer, RectOutlineIsTheBorderOnly) {
+TEST_F(Renderer, RectOutlineIsTheBorderOnly) {
     Fresh(COLOUR_XRGB8888);
     GfxRect(10, 10, 15, 14, White(), 0);
     PixelSet expected = Block(10, 10, 15, 14);
     for (const auto& inside : Block(11, 11, 14, 13)) expected.erase(inside);
-    EXPECT_TRUE(Lit() == expected);
+    EXPECT_EQ(Lit(), expected);
 
     Fresh(COLOUR_XRGB8888);
     GfxRect(10, 10, 15, 11, White(), 0);
-    EXPECT_TRUE(Lit() == Block(10, 10, 15, 11));
+    EXPECT_EQ(Lit(), Block(10, 10, 15, 11));
     GfxRect(20, 20, 20, 30, White(), 0);
     GfxRect(30, 30, 40, 30, White(), 1);
-    EXPECT_TRUE(Lit() == Block(10, 10, 15, 11));
+    EXPECT_EQ(Lit(), Block(10, 10, 15, 11));
 }
 
-TEST(Renderer, BlendedOutlineDrawsEachPixelOnce) {
+TEST_F(Renderer, BlendedOutlineDrawsEachPixelOnce) {
     Fresh(COLOUR_XRGB8888);
     GfxSetBlending(1, 200);
     GfxRect(5, 5, 9, 8, White(), 0);
@@ -97,14 +118,14 @@ TEST(Renderer, BlendedOutlineDrawsEachPixelOnce) {
     EXPECT_EQ(Lit().size(), (size_t)(10 + 4));
 }
 
-TEST(Renderer, RectClipsAtTheEdgesAndAtExtremeCoordinates) {
+TEST_F(Renderer, RectClipsAtTheEdgesAndAtExtremeCoordinates) {
     Fresh(COLOUR_XRGB8888);
     GfxRect(-5, -5, 3, 2, White(), 1);
-    EXPECT_TRUE(Lit() == Block(0, 0, 3, 2));
+    EXPECT_EQ(Lit(), Block(0, 0, 3, 2));
 
     Fresh(COLOUR_XRGB8888);
     GfxRect(318, 238, 400, 400, White(), 0);
-    EXPECT_TRUE(Lit() == PixelSet({{318, 238}, {319, 238}, {318, 239}}));
+    EXPECT_EQ(Lit(), PixelSet({{318, 238}, {319, 238}, {318, 239}}));
 
     Fresh(COLOUR_XRGB8888);
     GfxRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, White(), 0);
@@ -121,13 +142,13 @@ struct LineCase {
     PixelSet pixels;
 };
 
-using Line = testing::TestWithParam<LineCase>;
+using Line = RendererFixture<testing::TestWithParam<LineCase>>;
 
 TEST_P(Line, LeavesOutItsEndPoint) {
     const LineCase& c = GetParam();
     Fresh(COLOUR_XRGB8888);
     GfxLine(c.x1, c.y1, c.x2, c.y2, White(), c.thickness);
-    EXPECT_TRUE(Lit() == c.pixels);
+    EXPECT_EQ(Lit(), c.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Line, testing::Values(
@@ -146,16 +167,16 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Line, testing::Values(
     LineCase{"thickness 2", 10, 10, 12, 10, 2, Block(10, 10, 13, 12)},
     LineCase{"thickness 3", 10, 10, 12, 10, 3, Block(9, 9, 13, 12)}));
 
-TEST(Renderer, LineWithExtremeEndsIsClippedToTheScreen) {
+TEST_F(Renderer, LineWithExtremeEndsIsClippedToTheScreen) {
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MIN, 100, INT_MAX, 100, White(), 1);
-    EXPECT_TRUE(Lit() == Block(0, 100, SCREEN_WIDTH, 101));
+    EXPECT_EQ(Lit(), Block(0, 100, SCREEN_WIDTH, 101));
 
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MIN, INT_MIN, INT_MAX, INT_MAX, White(), 1);
     PixelSet diagonal;
     for (int i = 0; i < SCREEN_HEIGHT; i++) diagonal.insert({i, i});
-    EXPECT_TRUE(Lit() == diagonal);
+    EXPECT_EQ(Lit(), diagonal);
 
     Fresh(COLOUR_XRGB8888);
     GfxLine(INT_MAX, INT_MIN, INT_MAX - 1, INT_MAX, White(), 1);
@@ -168,7 +189,7 @@ TEST(Renderer, LineWithExtremeEndsIsClippedToTheScreen) {
 
 // ---- blending and colours ---------------------------------------------------
 
-TEST(Renderer, BlendingMixesAtTheOpacity) {
+TEST_F(Renderer, BlendingMixesAtTheOpacity) {
     struct Case { int opacity; uint32_t result; } cases[] = {
         // (255 * 200 + 100 * 55) / 255 = 221, 255 * 200 / 255 = 200, 255 * 55 / 255 = 55
         {200, 0xDDC837}, {255, 0xFFFF00}, {300, 0xFFFF00}, {0, 0x6400FF}, {-5, 0x6400FF},
@@ -197,7 +218,7 @@ struct ColourCase {
 
 static void PrintTo(const ColourCase& c, std::ostream* out) { *out << "colour (" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
-using Colours = testing::TestWithParam<ColourCase>;
+using Colours = RendererFixture<testing::TestWithParam<ColourCase>>;
 
 TEST_P(Colours, ArePackedForTheFormatInForce) {
     const ColourCase& c = GetParam();
@@ -217,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Channels, Colours, testing::Values(
     ColourCase{1, 1, 1, 0x0000, 0x010101, 0x000000},     ColourCase{8, 4, 8, 0x0821, 0x080408, 0x080408},
     ColourCase{300, -4, 128, 0xF810, 0xFF0080, 0xFF0084}));
 
-TEST(Renderer, ColourMadeBeforeAFormatSwitchDrawsWrong) {
+TEST_F(Renderer, ColourMadeBeforeAFormatSwitchDrawsWrong) {
     Fresh(COLOUR_XRGB8888);
     int windowRed = GfxMakeColour(255, 0, 0);
     RendererSetColourFormat(COLOUR_RGB565);
@@ -233,7 +254,7 @@ TEST(Renderer, ColourMadeBeforeAFormatSwitchDrawsWrong) {
 
 // ---- screens -----------------------------------------------------------------
 
-TEST(Renderer, VisibleScreenShowsDrawingAtOnceAndPresentCopiesTheBack) {
+TEST_F(Renderer, VisibleScreenShowsDrawingAtOnceAndPresentCopiesTheBack) {
     Fresh(COLOUR_XRGB8888);
     uint64_t version = RendererVisibleVersion();
     GfxRect(0, 0, 2, 2, White(), 1);
@@ -241,14 +262,14 @@ TEST(Renderer, VisibleScreenShowsDrawingAtOnceAndPresentCopiesTheBack) {
     GfxSelectTarget(GFX_VISIBLE_SCREEN);
     GfxClearTarget();
     GfxRect(5, 5, 6, 6, GfxMakeColour(0, 0, 255), 1);
-    EXPECT_TRUE(RendererVisibleVersion() > version);
+    EXPECT_GT(RendererVisibleVersion(), version);
     EXPECT_EQ(RendererVisiblePixels()[5 * SCREEN_WIDTH + 5], 0x0000FFu);
     EXPECT_EQ(At(5, 5), 0u);
 
     version = RendererVisibleVersion();
     GfxSelectTarget(GFX_BACK_SCREEN);
     GfxPresent();
-    EXPECT_TRUE(RendererVisibleVersion() > version);
+    EXPECT_GT(RendererVisibleVersion(), version);
     EXPECT_EQ(RendererVisiblePixels()[0], 0xFFFFFFu);
     EXPECT_EQ(RendererVisiblePixels()[5 * SCREEN_WIDTH + 5], 0u);
     EXPECT_EQ(At(0, 0), 0xFFFFFFu);
@@ -281,10 +302,10 @@ static bool ShowsPart(int x, int y, int left, int top, int width, int height) {
     return Lit().size() == (size_t)(width * height);
 }
 
-TEST(Renderer, BlitPlacesTheImageAndClips) {
+TEST_F(Renderer, BlitPlacesTheImageAndClips) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
-    EXPECT_TRUE(image > 0);
+    EXPECT_GT(image, 0);
     GfxBlit(10, 20, image, 0);
     EXPECT_TRUE(ShowsPart(10, 20, 0, 0, 4, 3));
     Fresh(COLOUR_XRGB8888);
@@ -301,11 +322,11 @@ TEST(Renderer, BlitPlacesTheImageAndClips) {
     EXPECT_TRUE(Lit().empty());
 }
 
-TEST(Renderer, CutIsAViewCutShortAtTheRightAndBottom) {
+TEST_F(Renderer, CutIsAViewCutShortAtTheRightAndBottom) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int cut = GfxCutImage(2, 1, 5, 5, image);
-    EXPECT_TRUE(cut > image);
+    EXPECT_GT(cut, image);
     GfxBlit(0, 0, cut, 0);
     EXPECT_TRUE(ShowsPart(0, 0, 2, 1, 2, 2));
 
@@ -315,10 +336,10 @@ TEST(Renderer, CutIsAViewCutShortAtTheRightAndBottom) {
     GfxBlit(0, 0, inner, 0);
     EXPECT_TRUE(ShowsPart(0, 0, 2, 1, 2, 2));
     EXPECT_EQ(GfxCutImage(3, 0, 1, 1, middle), -1);
-    EXPECT_TRUE(GfxCutImage(2, 2, 1, 1, middle) > 0);
+    EXPECT_GT(GfxCutImage(2, 2, 1, 1, middle), 0);
 }
 
-TEST(Renderer, CutRefusesOutsideOrigins) {
+TEST_F(Renderer, CutRefusesOutsideOrigins) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     struct Case { const char* name; int x, y, source; } cases[] = {
@@ -332,14 +353,14 @@ TEST(Renderer, CutRefusesOutsideOrigins) {
     }
 }
 
-TEST(Renderer, EmptyCutIsValidAndDrawsNothing) {
+TEST_F(Renderer, EmptyCutIsValidAndDrawsNothing) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int sizes[][2] = {{0, 0}, {0, 3}, {2, -1}, {INT_MIN, INT_MIN}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
         int empty = GfxCutImage(1, 1, size[0], size[1], image);
-        EXPECT_TRUE(empty > 0);
+        EXPECT_GT(empty, 0);
         GfxBlit(0, 0, empty, 0);
         GfxBlitRotated(100, 100, 0, 0, 1.0, 0.5, empty, 0, 0);
         EXPECT_TRUE(Lit().empty());
@@ -347,7 +368,7 @@ TEST(Renderer, EmptyCutIsValidAndDrawsNothing) {
     }
 }
 
-TEST(Renderer, FreeingAllImagesEndsEveryHandle) {
+TEST_F(Renderer, FreeingAllImagesEndsEveryHandle) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     int cut = GfxCutImage(0, 0, 2, 2, image);
@@ -356,11 +377,11 @@ TEST(Renderer, FreeingAllImagesEndsEveryHandle) {
     GfxBlit(0, 0, cut, 0);
     EXPECT_TRUE(Lit().empty());
     EXPECT_EQ(GfxCutImage(0, 0, 1, 1, image), -1);
-    EXPECT_TRUE(LoadFixture() > cut);
+    EXPECT_GT(LoadFixture(), cut);
     GfxReloadFileImages();
 }
 
-TEST(Renderer, LoadRefusesMissingBrokenAndHugeImages) {
+TEST_F(Renderer, LoadRefusesMissingBrokenAndHugeImages) {
     Fresh(COLOUR_XRGB8888);
     std::string broken = FixtureDir + "/broken.bmp", wide = FixtureDir + "/wide.bmp";
     WriteFile(broken, "BM not an image");
@@ -372,16 +393,16 @@ TEST(Renderer, LoadRefusesMissingBrokenAndHugeImages) {
     EXPECT_EQ(GfxLoadImage(nullptr, 0), -1);
     std::string oversized = FixtureDir + "/oversized.bmp";
     WriteBmp24(oversized, 2, 2, {0, 0, 0, 0});
-    EXPECT_TRUE(GfxLoadImage(oversized.c_str(), 0) > 0);
+    EXPECT_GT(GfxLoadImage(oversized.c_str(), 0), 0);
     std::filesystem::resize_file(oversized, 64 * 1024 * 1024 + 1);
     EXPECT_EQ(GfxLoadImage(oversized.c_str(), 0), -1);
     std::filesystem::remove(oversized);
     std::string edge = FixtureDir + "/edge.bmp";
     WriteBmp24(edge, 4096, 1, std::vector<uint32_t>(4096, 0x123456));
-    EXPECT_TRUE(GfxLoadImage(edge.c_str(), 0) > 0);
+    EXPECT_GT(GfxLoadImage(edge.c_str(), 0), 0);
 }
 
-TEST(Renderer, PngRoundTrip) {
+TEST_F(Renderer, PngRoundTrip) {
     std::vector<uint32_t> pixels = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x123456};
     std::string path = FixtureDir + "/round.png";
     EXPECT_TRUE(ImageFileSavePng(path.c_str(), pixels.data(), 3, 2));
@@ -401,7 +422,7 @@ static int LoadKeyFixture(const char* name) {
     return GfxLoadImage(path.c_str(), 0);
 }
 
-TEST(Renderer, ColourKeyInForceAtLoadLeavesItsPixelsOut) {
+TEST_F(Renderer, ColourKeyInForceAtLoadLeavesItsPixelsOut) {
     Fresh(COLOUR_XRGB8888);
     GfxSetColourKey(255, 0, 255);
     int magentaKeyed = LoadKeyFixture("magenta.bmp");
@@ -437,7 +458,7 @@ struct Placement {
     int (*screenY)(int i, int j);
 };
 
-TEST(Renderer, RotatedBlitTurnsClockwiseAboutTheCentre) {
+TEST_F(Renderer, RotatedBlitTurnsClockwiseAboutTheCentre) {
     enum { X = 100, Y = 50, CX = 1, CY = 2 };
     Placement placements[] = {
         {"angle 0", 1.0, 0.0, 0, [](int i, int) { return X + i - CX; }, [](int, int j) { return Y + j - CY; }},
@@ -459,7 +480,7 @@ TEST(Renderer, RotatedBlitTurnsClockwiseAboutTheCentre) {
     }
 }
 
-TEST(Renderer, RotatedBlitScalesAndSkipsKeyPixels) {
+TEST_F(Renderer, RotatedBlitScalesAndSkipsKeyPixels) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     GfxBlitRotated(10, 10, 0, 0, 2.0, 0.0, image, 0, 0);
@@ -473,12 +494,12 @@ TEST(Renderer, RotatedBlitScalesAndSkipsKeyPixels) {
     GfxSetColourKey(0, 255, 0);
     int keyed = LoadKeyFixture("rotated.bmp");
     GfxBlitRotated(0, 0, 0, 0, 1.0, 0.0, keyed, 1, 0);
-    EXPECT_TRUE(Lit() == PixelSet({{1, 0}, {2, 0}}));
+    EXPECT_EQ(Lit(), PixelSet({{1, 0}, {2, 0}}));
     GfxBlitRotated(0, 1, 0, 0, 1.0, 0.0, keyed, 0, 0);
     EXPECT_EQ(At(0, 1), 0x00FF00u);
 }
 
-TEST(Renderer, RotatedBlitWithExtremeArgumentsIsDefined) {
+TEST_F(Renderer, RotatedBlitWithExtremeArgumentsIsDefined) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     GfxBlitRotated(INT_MIN, INT_MIN, INT_MIN, INT_MIN, 1.0, 0.0, image, 0, 0);
@@ -582,13 +603,13 @@ struct TextCase {
     int advance;
 };
 
-using Text = testing::TestWithParam<TextCase>;
+using Text = RendererFixture<testing::TestWithParam<TextCase>>;
 
 TEST_P(Text, AdvancesSixForSingleAndElevenForDoubleBytes) {
     const TextCase& c = GetParam();
     PixelSet whole = TextPixels(20, 30, c.text);
     EXPECT_FALSE(whole.empty());
-    EXPECT_TRUE(whole == Join(TextPixels(20, 30, c.first), TextPixels(20 + c.advance, 30, c.second)));
+    EXPECT_EQ(whole, Join(TextPixels(20, 30, c.first), TextPixels(20 + c.advance, 30, c.second)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, Text, testing::Values(
@@ -600,20 +621,20 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Text, testing::Values(
     TextCase{"control byte", "\x01" "B", "", "B", 6},
     TextCase{"full-width after Latin", "Aア", "A", "ア", 6}));
 
-TEST(Renderer, FormattedTextIsPrintedAsItsResult) {
+TEST_F(Renderer, FormattedTextIsPrintedAsItsResult) {
     PixelSet plain = TextPixels(0, 0, "12FPS");
     Fresh(COLOUR_XRGB8888);
     GfxPrintAt(0, 0, White(), "%dFPS", 12);
-    EXPECT_TRUE(Lit() == plain);
+    EXPECT_EQ(Lit(), plain);
 }
 
-TEST(Renderer, GlyphLandsInsideItsCell) {
+TEST_F(Renderer, GlyphLandsInsideItsCell) {
     // "A" of the Latin font: its apex two rows down, its feet on the row above the baseline.
     PixelSet a = TextPixels(40, 50, "A");
     EXPECT_TRUE(a.count({42, 52}) && a.count({40, 58}) && a.count({44, 58}));
     for (const auto& pixel : a) EXPECT_TRUE(pixel.first >= 40 && pixel.first < 46 && pixel.second >= 50 && pixel.second < 59);
     PixelSet kanji = TextPixels(40, 50, "設");
-    EXPECT_TRUE(kanji.size() > 20);
+    EXPECT_GT(kanji.size(), 20);
     for (const auto& pixel : kanji)
         EXPECT_TRUE(pixel.first >= 40 && pixel.first < 51 && pixel.second >= 50 && pixel.second < 60);
     PixelSet clipped = TextPixels(-3, -4, "A");
@@ -624,7 +645,7 @@ TEST(Renderer, GlyphLandsInsideItsCell) {
     EXPECT_TRUE(TextPixels(INT_MAX, INT_MIN, "AAAA").empty());
 }
 
-TEST(Renderer, MenuTextsScreen) {
+TEST_F(Renderer, MenuTextsScreen) {
     static const char* const texts[] = {"性能設定", "パーツ設定", "武器設定", "スプライト", "その他", "ボーン設定",
                                         "ＬＯＡＤ", "ＳＡＶＥ", "END", "コンフィグファイルなし",
                                         "テクスチャファイルなし", "ｱｲｳｴｵ ｶﾞｷﾞ 0123 abc xyz"};
@@ -638,6 +659,30 @@ TEST(Renderer, MenuTextsScreen) {
     std::string path = FixtureDir + "/menu_text.png";
     EXPECT_TRUE(ImageFileSavePng(path.c_str(), RendererTargetPixels(GFX_BACK_SCREEN), SCREEN_WIDTH, SCREEN_HEIGHT));
     EXPECT_TRUE(FileExists(path));
+
+    // Every character shows in its cell, and the yellow copy has the white one's shape.
+    y = 10;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        PixelSet white, yellow;
+        for (int dy = 0; dy < 12; dy++)
+            for (int x = 10; x < 160; x++) {
+                if (At(x, y + dy) == 0xFFFFFF) white.insert({x, y + dy});
+                if (At(x + 160, y + dy) == 0xFFFF00) yellow.insert({x, y + dy});
+            }
+        EXPECT_EQ(white, yellow);
+        int x = 10;
+        for (const unsigned char* at = (const unsigned char*)text; *at;) {
+            bool doubleByte = (*at >= 0x81 && *at <= 0x9F) || (*at >= 0xE0 && *at <= 0xFC);
+            int advance = doubleByte ? 11 : 6;
+            if (*at != ' ') {
+                EXPECT_GT(CountLit(x, y, x + advance, y + 12), 0) << "the character at x " << x;
+            }
+            at += doubleByte ? 2 : 1;
+            x += advance;
+        }
+        y += 12;
+    }
 }
 
 // ---- repeated frames ---------------------------------------------------------
@@ -647,7 +692,7 @@ static const uint32_t* Visible(void) { return RendererVisiblePixels(); }
 // A frame drawn by the same calls as the one presented before comes out the
 // same, and one that differs in a late call, or after the images were freed,
 // or over a visible screen drawn on directly, comes out as drawn.
-TEST(Renderer, RepeatedFramesComeOutAsDrawn) {
+TEST_F(Renderer, RepeatedFramesComeOutAsDrawn) {
     Fresh(COLOUR_XRGB8888);
     int image = LoadFixture();
     auto frame = [image](int lastX) {
@@ -709,3 +754,66 @@ TEST(Renderer, RepeatedFramesComeOutAsDrawn) {
     GfxPresent();
     EXPECT_EQ(Visible()[300], 0u);
 }
+
+// A frame that repeats the calls of the one shown but for one value of one call
+// comes out as drawn: each value of a call is part of the comparison.
+struct FrameChange {
+    const char* label;
+    void (*draw)(int image, bool changed);
+};
+
+using RepeatedFrame = RendererFixture<testing::TestWithParam<FrameChange>>;
+
+TEST_P(RepeatedFrame, ChangedInOneValueComesOutAsDrawn) {
+    const FrameChange& c = GetParam();
+    Fresh(COLOUR_XRGB8888);
+    int image = LoadFixture();
+    auto drawn = [&](bool changed) {
+        c.draw(image, changed);
+        const uint32_t* pixels = RendererTargetPixels(GFX_BACK_SCREEN);
+        return std::vector<uint32_t>(pixels, pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+    };
+    std::vector<uint32_t> unchanged = drawn(false), expected = drawn(true);
+    ASSERT_NE(unchanged, expected) << "the change shows on the screen";
+    c.draw(image, false);
+    GfxPresent();
+    c.draw(image, false);
+    GfxPresent();
+    c.draw(image, true);
+    GfxPresent();
+    int differing = 0;
+    for (int at = 0; at < SCREEN_WIDTH * SCREEN_HEIGHT; at++) differing += Visible()[at] != expected[at];
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneValue, RepeatedFrame, testing::Values(
+    FrameChange{"a rectangle's colour", [](int, bool changed) {
+        GfxClearTarget();
+        GfxRect(10, 10, 20, 20, changed ? GfxMakeColour(0, 0, 255) : White(), 1);
+    }},
+    FrameChange{"the opacity", [](int, bool changed) {
+        GfxClearTarget();
+        GfxRect(0, 0, 40, 40, GfxMakeColour(100, 0, 255), 1);
+        GfxSetBlending(1, changed ? 200 : 100);
+        GfxRect(10, 10, 30, 30, GfxMakeColour(255, 255, 0), 1);
+        GfxSetBlending(0, 0);
+    }},
+    FrameChange{"blending on", [](int, bool changed) {
+        GfxClearTarget();
+        GfxRect(0, 0, 40, 40, GfxMakeColour(100, 0, 255), 1);
+        GfxSetBlending(changed ? 1 : 0, 100);
+        GfxRect(10, 10, 30, 30, GfxMakeColour(255, 255, 0), 1);
+        GfxSetBlending(0, 0);
+    }},
+    FrameChange{"a text's colour", [](int, bool changed) {
+        GfxClearTarget();
+        GfxPrintAt(40, 40, changed ? GfxMakeColour(255, 0, 0) : White(), "%d", 7);
+    }},
+    FrameChange{"a line's thickness", [](int, bool changed) {
+        GfxClearTarget();
+        GfxLine(10, 10, 50, 10, White(), changed ? 3 : 1);
+    }},
+    FrameChange{"a rotated blit's angle", [](int image, bool changed) {
+        GfxClearTarget();
+        GfxBlitRotated(100, 50, 1, 2, 1.0, changed ? DEGREES_90 : 0.0, image, 0, 0);
+    }}));

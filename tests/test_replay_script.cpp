@@ -147,7 +147,7 @@ TEST(ReplayScript, EventsApplyAsTheClockReachesThem) {
 
 TEST(ReplayScript, SleepsAndPresentsMoveTheClock) {
     Load("");
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     GfxSetVBlankWait(1);
     EXPECT_EQ(SysTimeUs(), 0u);
     // with vertical-blank wait: to the next 1/60 s tick, strictly after now
@@ -199,7 +199,7 @@ TEST(ReplayScript, WaitAnyInputWantsEverythingReleasedThenAPressAndItsRelease) {
 TEST(ReplayScript, InactiveWindowHoldsThePumpUntilActivated) {
     Load("100 deactivate\n300 activate\n400 deactivate\n500 activate\n600 deactivate\n610 activate\n"
          "700 close\n");
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     GfxSetRestoreHandler(CountRestore);
     RestoreCount = 0;
     SysSleep(150);
@@ -230,7 +230,7 @@ TEST(ReplayScript, RunnerClosesTheWindowAMinuteAfterTheLastLine) {
     Load("1000 keyup 1\n");
     SysSleep(60999);
     EXPECT_EQ(SysPumpMessages(), 0);
-    EXPECT_TRUE(!ReplayClosedByRunner());
+    EXPECT_FALSE(ReplayClosedByRunner());
     SysSleep(1);
     EXPECT_EQ(SysPumpMessages(), -1);
     EXPECT_TRUE(ReplayClosedByRunner());
@@ -243,7 +243,7 @@ TEST(ReplayScript, RunnerClosesTheWindowAMinuteAfterTheLastLine) {
     Load("1000 close\n");
     SysSleep(61000);
     EXPECT_EQ(SysPumpMessages(), -1);
-    EXPECT_TRUE(!ReplayClosedByRunner());
+    EXPECT_FALSE(ReplayClosedByRunner());
 }
 
 // An editor stuck polling after that is ended 10 s later with status 3.
@@ -269,7 +269,7 @@ TEST(ReplayScript, RunnerGivesUpOnAnEditorThatNeverReturns) {
 TEST(ReplayScript, ShotShowsTheVisibleScreen) {
     std::string dir = MakeTestDir("replay_shot");
     Load("10 shot " + dir + "/drawn.png\n20 shot " + dir + "/presented.png\n");
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     int white = GfxMakeColour(255, 255, 255);
     GfxSetVBlankWait(0);
     GfxSelectTarget(GFX_BACK_SCREEN);
@@ -307,7 +307,7 @@ TEST_P(RunnerRefuses, BrokenScriptsAndBadArgumentsBeforeRunning) {
     std::string dir = DefinitionDir("replay_refused");
     ReplayResult run = RunReplay(dir, c.script, c.options);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.errorText.find(c.said) != std::string::npos) << run.errorText;
+    EXPECT_NE(run.errorText.find(c.said), std::string::npos) << run.errorText;
     EXPECT_FALSE(FileExists(dir + "/early.png"));
 }
 
@@ -354,7 +354,7 @@ TEST(ReplayScript, RunnerClosingTheWindowItselfExits3) {
     MoveTo(script, 5, 5);
     ReplayResult run = RunReplay(dir, script.text);
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(run.errorText.find("closed the window") != std::string::npos);
+    EXPECT_NE(run.errorText.find("closed the window"), std::string::npos);
 }
 
 // The editor's start-up fails when the platform finds no fonts: the runner runs

@@ -45,7 +45,7 @@ TEST(Sample, SampleLoadsWithoutAFailureDisplay) {
     // a failure prints its red line at (112, 115) and waits for input
     EXPECT_EQ(CountPixels(menu, 100, 115, 220, 10, IsRed), 0);
     // the suit name, read from the file, stands yellow at (0, 210)
-    EXPECT_TRUE(CountPixels(menu, 0, 210, 60, 10, IsYellow) > 20);
+    EXPECT_GT(CountPixels(menu, 0, 210, 60, 10, IsYellow), 20);
 }
 
 TEST(Sample, SaveOfTheUnchangedSampleIsByteIdentical) {
@@ -61,9 +61,9 @@ TEST(Sample, SaveOfTheUnchangedSampleIsByteIdentical) {
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     struct stat written;
     EXPECT_EQ(stat(path.c_str(), &written), 0);
-    EXPECT_TRUE(written.st_mtime > 1);
+    EXPECT_GT(written.st_mtime, 1);
     std::string sample = ReadFile(std::string(SampleFolder) + "DEFAULT.csv");
-    EXPECT_TRUE(ReadFile(path) == sample);
+    EXPECT_EQ(ReadFile(path), sample);
     size_t lines = 0;
     for (size_t at = sample.find("\r\n"); at != std::string::npos; at = sample.find("\r\n", at + 2)) lines++;
     EXPECT_EQ(lines, (size_t)WRITTEN_LINES);
@@ -85,7 +85,7 @@ TEST(Sample, SampleSpritesLieApartInTheTopLeft256) {
 
     strcpy(DefinitionFileName, (std::filesystem::relative(dir) / "DEFAULT.csv").c_str());
     EXPECT_EQ(ReadDefinitionFile(), 0);
-    EXPECT_TRUE(strcmp(TextureName, "DEFAULT.bmp") == 0);
+    EXPECT_STREQ(TextureName, "DEFAULT.bmp");
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) {
         const int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
         int left = rect[RECT_X], top = rect[RECT_Y], width = rect[RECT_WIDTH], height = rect[RECT_HEIGHT];
@@ -159,7 +159,7 @@ TEST(Sample, BonesScreenDrawsTheSampleInEveryPose) {
         const PoseArea& area = PoseAreas[pose];
         const Shot& shot = shots[area.shot];
         SCOPED_TRACE(testing::Message() << "pose " << pose);
-        EXPECT_TRUE(CountPixels(shot, area.left, area.top, area.width, area.height, IsSuit) > 250);
+        EXPECT_GT(CountPixels(shot, area.left, area.top, area.width, area.height, IsSuit), 250);
         std::vector<uint32_t> crop = Crop(shot, area);
         char name[32];
         snprintf(name, sizeof name, "/pose_%02d.png", pose);
@@ -171,5 +171,5 @@ TEST(Sample, BonesScreenDrawsTheSampleInEveryPose) {
     EXPECT_EQ(tops[1], tops[0] - 2);
     EXPECT_EQ(tops[3], tops[0] - 2);
     EXPECT_EQ(tops[2], tops[0]);
-    EXPECT_TRUE(Crop(shots[0], PoseAreas[1]) != Crop(shots[2], PoseAreas[3]));
+    EXPECT_NE(Crop(shots[0], PoseAreas[1]), Crop(shots[2], PoseAreas[3]));
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -71,7 +72,7 @@ static int RemoveTemporaries(const std::string& dir, const std::vector<std::stri
     int removed = 0;
     for (const std::string& name : Entries(dir)) {
         if (std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
-        EXPECT_TRUE(name.rfind(std::string(Target) + ".tmp", 0) == 0);
+        EXPECT_EQ(name.rfind(std::string(Target) + ".tmp", 0), 0);
         std::filesystem::remove(dir + "/" + name);
         removed++;
     }
@@ -95,12 +96,12 @@ static void CheckAfterKill(const std::string& dir, const std::string& old, const
 TEST(SaveKill, KilledWriterLeavesTheOldFileOrTheNew) {
     std::string dir = MakeTestDir("save_kill_writer");
     std::string home = std::filesystem::current_path();
-    EXPECT_TRUE(chdir(dir.c_str()) == 0);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
     FillDefinition(1);
     std::string next = Written(Target);
     FillDefinition(0);
     std::string old = Written(Target);
-    EXPECT_TRUE(old != next);
+    EXPECT_NE(old, next);
     std::mt19937 random(20250101);
     std::uniform_int_distribution<int> delayUs(0, WRITER_KILL_WITHIN_US);
     KillCount count;
@@ -119,7 +120,7 @@ TEST(SaveKill, KilledWriterLeavesTheOldFileOrTheNew) {
         waitpid(child, nullptr, 0);
         CheckAfterKill(dir, old, next, {Target}, &count);
     }
-    EXPECT_TRUE(chdir(home.c_str()) == 0);
+    EXPECT_EQ(chdir(home.c_str()), 0);
     printf("writer killed %d times: old file %d, new file %d, %d of them mid-write\n", WRITER_KILLS, count.old,
            count.next, count.temporaries);
     EXPECT_TRUE(count.old > 0 && count.next > 0 && count.temporaries > 0);
@@ -177,12 +178,12 @@ static double Seconds(void) {
 TEST(SaveKill, KilledEditorLeavesTheOldFileOrTheNew) {
     std::string dir = MakeTestDir("save_kill_editor");
     std::string home = std::filesystem::current_path();
-    EXPECT_TRUE(chdir(dir.c_str()) == 0);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
     FillDefinition(1);
     std::string next = Written(Target);
     FillDefinition(0);
     std::string old = Written(Target);
-    EXPECT_TRUE(chdir(home.c_str()) == 0);
+    EXPECT_EQ(chdir(home.c_str()), 0);
     WriteBmp24(dir + "/" + Texture, 4, 4, std::vector<uint32_t>(16, 0x00FF00));
     WriteFile(dir + "/script.txt", SaveAndToggleScript());
     std::vector<std::string> kept = {Target, Texture, "script.txt"};
@@ -193,8 +194,8 @@ TEST(SaveKill, KilledEditorLeavesTheOldFileOrTheNew) {
     double wholeRun = Seconds() - start;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // the last save follows an odd number of toggles from the old version: it wrote the new one
-    EXPECT_TRUE(ReadFile(dir + "/" + Target) == next);
-    EXPECT_TRUE(RemoveTemporaries(dir, kept) == 0);
+    EXPECT_TRUE(HasLines(ReadFile(dir + "/" + Target), FileLines(next)));
+    EXPECT_EQ(RemoveTemporaries(dir, kept), 0);
 
     std::mt19937 random(20250102);
     std::uniform_real_distribution<double> delay(0, wholeRun);
@@ -296,11 +297,11 @@ TEST_P(FailedSave, LeavesTheOldFileAndTheEditorRunning) {
     std::filesystem::create_directories(dir + "/seed");
     std::filesystem::create_directories(dir + "/place");
     std::string home = std::filesystem::current_path();
-    EXPECT_TRUE(chdir((dir + "/seed").c_str()) == 0);
+    EXPECT_EQ(chdir((dir + "/seed").c_str()), 0);
     FillDefinition(0);
     std::string old = Written(Target);
-    EXPECT_TRUE(chdir(home.c_str()) == 0);
-    EXPECT_TRUE(old.size() > SIZE_LIMIT);
+    EXPECT_EQ(chdir(home.c_str()), 0);
+    EXPECT_GT(old.size(), SIZE_LIMIT);
     WriteBmp24(dir + "/seed/" + Texture, 4, 4, std::vector<uint32_t>(16, 0x00FF00));
     // SAVE, its message answered, then the options screen, then a shot of the menu;
     // the shots are taken outside the place
@@ -320,8 +321,8 @@ TEST_P(FailedSave, LeavesTheOldFileAndTheEditorRunning) {
     int result = RunInPlace(c.place, dir);
     if (result == NO_NAMESPACE) GTEST_SKIP() << "no private mount allowed here";
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(ReadFile(dir + "/status.txt") == "0");
-    EXPECT_TRUE(ReadFile(dir + "/after.csv") == old);
+    EXPECT_EQ(ReadFile(dir + "/status.txt"), "0");
+    EXPECT_TRUE(HasLines(ReadFile(dir + "/after.csv"), FileLines(old)));
     EXPECT_EQ(ReadFile(dir + "/listing.txt"), c.listing);
     // under the size limit the shots too may be refused; elsewhere they show the message, then the menu
     if (c.place == SIZE_LIMITED) return;
@@ -334,7 +335,7 @@ TEST_P(FailedSave, LeavesTheOldFileAndTheEditorRunning) {
     int blue = 0;
     for (int y = 10; y < 20; y++)
         for (int x = 10; x < 40; x++) blue += menu.At(x, y) == Blue;
-    EXPECT_TRUE(blue > 0);
+    EXPECT_GT(blue, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, FailedSave, testing::Values(

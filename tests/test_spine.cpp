@@ -6,6 +6,7 @@
 
 #include "case_table.h"
 #include "editor.h"
+#include "in_process.h"
 #include "platform.h"
 #include "replay.h"
 #include "replay_harness.h"
@@ -101,7 +102,8 @@ TEST(Spine, EscapeAndCloseEndWithZero) {
 }
 
 // After Alt+Enter the colours are made again for the window's format, so they draw
-// right; a colour kept from full screen would not.
+// right; a colour kept from full screen would not. The menu's near-black item tells
+// the two apart: full screen's 16 bits make it black.
 TEST(Spine, AltEnterSwitchesBothWaysWithColoursMadeAgain) {
     std::string dir = DefinitionDir("alt_enter");
     Script script;
@@ -121,6 +123,8 @@ TEST(Spine, AltEnterSwitchesBothWaysWithColoursMadeAgain) {
         EXPECT_TRUE(AnyPixel(shot, 10, 30, 100, 40, 0xFFFFFF));
         EXPECT_TRUE(AnyPixel(shot, 10, 110, 40, 120, 0xFF0000));
     }
+    EXPECT_TRUE(AnyPixel(LoadedShot(dir, "window.png"), 10, 40, 100, 50, 0x010101));
+    EXPECT_FALSE(AnyPixel(LoadedShot(dir, "fullscreen.png"), 10, 40, 100, 50, 0x010101));
 }
 
 TEST(Spine, EnterAloneOrAltAloneSwitchesNothing) {
@@ -142,13 +146,25 @@ TEST(Spine, EnterAloneOrAltAloneSwitchesNothing) {
 
 // ---- in-process: the frame step on the headless clock ----------------------
 
-static void ResetFrameState(void) {
-    PacingFlag = 0;
-    LastPacedTime = 0;
-    FpsWindowStart = 0;
-    FpsCount = 0;
-    FpsShown = 0;
-}
+// The editor started, presents not waiting, the frame step's state back to its
+// start, and the clock's start back at 0 after the test.
+template <typename Base>
+class FrameStepFixture : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (this->HasFatalFailure()) return;
+        GfxSetVBlankWait(0);
+        PacingFlag = 0;
+        LastPacedTime = 0;
+        FpsWindowStart = 0;
+        FpsCount = 0;
+        FpsShown = 0;
+    }
+    void TearDown() override { ReplaySetClockStart(0); }
+};
+
+using FrameSteps = FrameStepFixture<InProcess>;
 
 struct Pacing {
     uint32_t sinceLast, expectedSleep;
@@ -156,12 +172,9 @@ struct Pacing {
 
 static void PrintTo(const Pacing& c, std::ostream* out) { *out << c.sinceLast << " ms since the last pass"; }
 
-using PacedStep = testing::TestWithParam<Pacing>;
+using PacedStep = FrameStepFixture<InProcessWithParam<Pacing>>;
 
 TEST_P(PacedStep, SleepsToSixteenMsOnlyWhenNeeded) {
-    StartEditorInProcess();
-    GfxSetVBlankWait(0);
-    ResetFrameState();
     PacingFlag = 1;
     LastPacedTime = SysTimeMs() - GetParam().sinceLast;
     uint32_t before = SysTimeMs();
@@ -173,19 +186,13 @@ TEST_P(PacedStep, SleepsToSixteenMsOnlyWhenNeeded) {
 INSTANTIATE_TEST_SUITE_P(SinceTheLastPass, PacedStep, testing::Values(
     Pacing{10, 6}, Pacing{0, 16}, Pacing{15, 1}, Pacing{16, 0}, Pacing{40, 0}));
 
-TEST(Spine, AnUnpacedStepYieldsTwoMs) {
-    StartEditorInProcess();
-    GfxSetVBlankWait(0);
-    ResetFrameState();
+TEST_F(FrameSteps, AnUnpacedStepYieldsTwoMs) {
     uint32_t before = SysTimeMs();
     FrameStep();
     EXPECT_EQ(SysTimeMs() - before, 3u); // 2 ms yield and the present
 }
 
-TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
-    StartEditorInProcess();
-    GfxSetVBlankWait(0);
-    ResetFrameState();
+TEST_F(FrameSteps, FpsWindowsCloseOnlyAfterMoreThanASecond) {
     FpsWindowStart = SysTimeMs();
     FrameStep();
     EXPECT_EQ(FpsShown, 0);
@@ -198,27 +205,23 @@ TEST(Spine, FpsWindowsCloseOnlyAfterMoreThanASecond) {
     EXPECT_EQ(FpsCount, 0);
 }
 
-TEST(Spine, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
-    StartEditorInProcess();
-    GfxSetVBlankWait(0);
-    ResetFrameState();
+TEST_F(FrameSteps, TheClockWrappingNeitherStopsTheCounterNorSleepsLong) {
     PacingFlag = 1;
     ReplaySetClockStart(0xFFFFFFFFu - 5 - (uint32_t)(SysTimeUs() / 1000));
     LastPacedTime = SysTimeMs();
     FpsWindowStart = SysTimeMs() - 500;
     uint64_t before = SysTimeUs();
     FrameStep(); // sleeps across the wrap
-    EXPECT_TRUE(SysTimeUs() - before <= 17000);
+    EXPECT_LE(SysTimeUs() - before, 17000);
     for (int i = 0; i < 40; i++) FrameStep();
-    EXPECT_TRUE(FpsShown > 0);
-    ReplaySetClockStart(0);
+    EXPECT_GT(FpsShown, 0);
 }
 
 TEST(Spine, TrigTablesUseTheEditorsPi) {
     FillTrigTables();
-    EXPECT_TRUE(SineTable[0] == 0.0);
-    EXPECT_TRUE(CosineTable[0] == 1.0);
-    EXPECT_TRUE(SineTable[90] == 1.0);
-    EXPECT_TRUE(fabs(CosineTable[90] - -2.05e-10) < 0.01e-10);
-    EXPECT_TRUE(fabs(SineTable[180] - -4.10e-10) < 0.01e-10);
+    EXPECT_EQ(SineTable[0], 0.0);
+    EXPECT_EQ(CosineTable[0], 1.0);
+    EXPECT_EQ(SineTable[90], 1.0);
+    EXPECT_LT(fabs(CosineTable[90] - -2.05e-10), 0.01e-10);
+    EXPECT_LT(fabs(SineTable[180] - -4.10e-10), 0.01e-10);
 }

@@ -1,11 +1,13 @@
 // The sprites screen end to end: choosing a slot, dragging its rectangle,
 // clicking its centre, the sheet's scroll, the ways out, and what SAVE then writes.
-#include <stdarg.h>
 #include <stdlib.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "editor.h"
 #include "platform.h"
 #include "renderer.h"
@@ -53,39 +55,35 @@ static std::string SpriteDir(const std::string& name, bool withTexture = true) {
 
 // ---- scripts ------------------------------------------------------------------
 
-static void Event(Script& s, int after, const char* format, ...) __attribute__((format(printf, 3, 4)));
-static void Event(Script& s, int after, const char* format, ...) {
-    char line[128];
-    va_list values;
-    va_start(values, format);
-    vsnprintf(line, sizeof line, format, values);
-    va_end(values);
-    s.At(after, line);
+// Escape, ending the editor, after the delay.
+static void QuitAfter(Script& s, int delay) {
+    s.Wait(delay);
+    Quit(s);
 }
 
 // The sprites screen is given 150 ms after the event before, then the press comes 50 ms after the move.
 static void Press(Script& s, int x, int y) {
-    Event(s, 150, "move %d %d", x, y);
-    Event(s, 50, "press left");
+    MoveAfter(s, 150, x, y);
+    PressAfter(s, 50, BUTTON_LEFT);
 }
 
 static void PressAndRelease(Script& s, int x, int y) {
     Press(s, x, y);
-    Event(s, 60, "release left");
+    ReleaseAfter(s, 60, BUTTON_LEFT);
 }
 
 static void Drag(Script& s, int x1, int y1, int x2, int y2) {
     Press(s, x1, y1);
-    Event(s, 100, "move %d %d", x2, y2);
-    Event(s, 100, "release left");
+    MoveAfter(s, 100, x2, y2);
+    ReleaseAfter(s, 100, BUTTON_LEFT);
 }
 
 static void RightClick(Script& s) {
-    Event(s, 150, "press right");
-    Event(s, 60, "release right");
+    PressAfter(s, 150, BUTTON_RIGHT);
+    ReleaseAfter(s, 60, BUTTON_RIGHT);
 }
 
-static void TakeShot(Script& s, const char* file) { Event(s, 60, "shot %s", file); }
+static void TakeShot(Script& s, const std::string& file) { ShotAfter(s, 60, file); }
 
 static void OpenSprites(Script& s) { PressAndRelease(s, 50, RowY(MENU_SPRITES)); }
 
@@ -99,8 +97,8 @@ static void SetSlot(Script& s, int slot, int x1, int y1, int x2, int y2, int cx,
 // From the main menu: saves under the name kept, and quits.
 static void SaveKeepingTheNameAndQuit(Script& s) {
     PressAndRelease(s, 50, RowY(MENU_SAVE));
-    Event(s, 300, "byte 13");
-    Event(s, 300, "keydown 1");
+    s.At(300, "byte " + std::to_string(BYTE_ENTER));
+    QuitAfter(s, 300);
 }
 
 // Leaves the screen first.
@@ -144,6 +142,7 @@ static bool Whitish(uint32_t pixel) {
 // The read-out "(%d,%d)" as the renderer draws it over the list panel, compared pixel for pixel.
 static bool ShowsReadout(const Shot& shot, int x, int y) {
     StartEditorInProcess();
+    if (testing::Test::HasFatalFailure()) return false;
     GfxSelectTarget(GFX_BACK_SCREEN);
     GfxRect(256, 0, 320, 10, ImageTable[COLOUR_NEAR_BLACK], 1);
     GfxPrintAt(260, 0, ImageTable[COLOUR_WHITE], "(%d,%d)", x, y);
@@ -176,9 +175,9 @@ TEST(SpriteScreen, DragsStoreOrderedRectanglesThatIncludeBothCorners) {
     for (const Case& c : cases) {
         PressAndRelease(s, 270, RowY(c.slot));
         Press(s, c.x1, c.y1);
-        Event(s, 100, "move %d %d", c.x2, c.y2);
-        Event(s, 50, "shot drag%d.png", c.slot);
-        Event(s, 50, "release left");
+        MoveAfter(s, 100, c.x2, c.y2);
+        ShotAfter(s, 50, "drag" + std::to_string(c.slot) + ".png");
+        ReleaseAfter(s, 50, BUTTON_LEFT);
         PressAndRelease(s, 128, 128);
     }
     SaveAndQuit(s);
@@ -186,9 +185,7 @@ TEST(SpriteScreen, DragsStoreOrderedRectanglesThatIncludeBothCorners) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         CheckSavedSprite(dir, c.slot, c.expected);
-        char file[16];
-        snprintf(file, sizeof file, "drag%d.png", c.slot);
-        EXPECT_TRUE(ShowsReadout(LoadedShot(dir, file), c.readoutX, c.y2));
+        EXPECT_TRUE(ShowsReadout(LoadedShot(dir, "drag" + std::to_string(c.slot) + ".png"), c.readoutX, c.y2));
     }
 }
 
@@ -231,8 +228,8 @@ TEST(SpriteScreen, ACentreClickOnAListRowChoosesThatSlotNext) {
 TEST(SpriteScreen, WithoutATextureRectanglesAndCentresAreStillStored) {
     std::string dir = SpriteDir("no_texture", false);
     Script s;
-    Event(s, 0, "press right"); // dismisses the missing-texture message
-    Event(s, 60, "release right");
+    PressAfter(s, 0, BUTTON_RIGHT); // dismisses the missing-texture message
+    ReleaseAfter(s, 60, BUTTON_RIGHT);
     OpenSprites(s);
     TakeShot(s, "stage1.png");
     SetSlot(s, 5, 40, 50, 60, 80, 140, 150);
@@ -250,23 +247,23 @@ TEST(SpriteScreen, TheBottomRowScrollsTo16AndTheOffsetOutlastsTheVisit) {
     std::string dir = SpriteDir("scroll");
     Script s;
     OpenSprites(s);
-    Event(s, 100, "move 100 239");
-    Event(s, 1000, "move 100 150"); // some sixty passes on the bottom row
+    MoveAfter(s, 100, 100, 239);
+    MoveAfter(s, 1000, 100, 150); // some sixty passes on the bottom row
     TakeShot(s, "scrolled.png");
     PressAndRelease(s, 270, 35);
-    Event(s, 150, "move 100 100");
+    MoveAfter(s, 150, 100, 100);
     TakeShot(s, "readout.png");
-    Event(s, 50, "press left");
-    Event(s, 100, "move 110 120");
-    Event(s, 100, "release left");
+    PressAfter(s, 50, BUTTON_LEFT);
+    MoveAfter(s, 100, 110, 120);
+    ReleaseAfter(s, 100, BUTTON_LEFT);
     PressAndRelease(s, 128, 128);
     RightClick(s);
     OpenSprites(s);
-    Event(s, 100, "move 100 150");
+    MoveAfter(s, 100, 100, 150);
     TakeShot(s, "again.png");
     SetSlot(s, 1, 20, 20, 20, 20, 128, 128);
-    Event(s, 100, "move 100 0");
-    Event(s, 1000, "move 100 150"); // and back to 0 on the top row
+    MoveAfter(s, 100, 100, 0);
+    MoveAfter(s, 1000, 100, 150); // and back to 0 on the top row
     SetSlot(s, 2, 5, 5, 5, 5, 128, 128);
     SaveAndQuit(s);
     EXPECT_EQ(RunReplay(dir, s.text).status, 0);
@@ -276,7 +273,7 @@ TEST(SpriteScreen, TheBottomRowScrollsTo16AndTheOffsetOutlastsTheVisit) {
     for (const char* file : {"scrolled.png", "again.png"}) {
         SCOPED_TRACE(file);
         Shot shot = LoadedShot(dir, file);
-        EXPECT_TRUE(CountColour(shot, 0, BAND_ROW - 16, 256, BAND_ROW - 15, BLUE) > 200);
+        EXPECT_GT(CountColour(shot, 0, BAND_ROW - 16, 256, BAND_ROW - 15, BLUE), 200);
         EXPECT_EQ(CountColour(shot, 0, BAND_ROW, 256, BAND_ROW + 1, BLUE), 0);
         EXPECT_EQ(CountColour(shot, BLOCK_LEFT, BLOCK_LEFT - 16, BLOCK_LEFT + BLOCK_SIZE, BLOCK_LEFT - 16 + BLOCK_SIZE, CYAN),
                  BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
@@ -295,10 +292,10 @@ TEST(SpriteScreen, StageOneHighlightsTheRowUnderThePointer) {
     std::string dir = SpriteDir("highlight");
     Script s;
     OpenSprites(s);
-    char file[CASE_COUNT][16];
+    std::string file[CASE_COUNT];
     for (int i = 0; i < CASE_COUNT; i++) {
-        snprintf(file[i], sizeof file[i], "row%d.png", cases[i].y);
-        Event(s, 100, "move 270 %d", cases[i].y);
+        file[i] = "row" + std::to_string(cases[i].y) + ".png";
+        MoveAfter(s, 100, 270, cases[i].y);
         TakeShot(s, file[i]);
     }
     PressAndRelease(s, 270, 25); // between the title and the first name: chooses nothing
@@ -314,8 +311,8 @@ TEST(SpriteScreen, StageOneHighlightsTheRowUnderThePointer) {
         EXPECT_EQ(CountColour(shot, 260, 30, 320, 40, WHITE) > 0, !cases[i].highlighted);
         EXPECT_EQ(Reddish(shot.At(60, 70)), cases[i].highlighted);
         EXPECT_EQ(Whitish(shot.At(60, 70)), !cases[i].highlighted);
-        EXPECT_TRUE(CountColour(shot, 260, 230, 290, 240, RED) > 0); // EXIT
-        EXPECT_TRUE(CountColour(shot, 260, 10, 320, 20, BLUE) > 0);  // SPRITE
+        EXPECT_GT(CountColour(shot, 260, 230, 290, 240, RED), 0); // EXIT
+        EXPECT_GT(CountColour(shot, 260, 10, 320, 20, BLUE), 0);  // SPRITE
     }
 }
 
@@ -325,67 +322,65 @@ TEST(SpriteScreen, StagesTwoToFourShowTheirHintsMarksAndPreview) {
     Script s;
     OpenSprites(s);
     PressAndRelease(s, 270, 105); // slot 7, the shield
-    Event(s, 150, "move 150 50");
+    MoveAfter(s, 150, 150, 50);
     TakeShot(s, "stage2.png");
     Press(s, 20, 20);
-    Event(s, 100, "move 39 39");
-    for (int i = 0; i < BLINK_SHOTS; i++) Event(s, 8, "shot stage3_%d.png", i);
-    Event(s, 100, "release left");
-    Event(s, 150, "move 200 200");
-    for (int i = 0; i < BLINK_SHOTS; i++) Event(s, 8, "shot stage4_%d.png", i);
+    MoveAfter(s, 100, 39, 39);
+    for (int i = 0; i < BLINK_SHOTS; i++) ShotAfter(s, 8, "stage3_" + std::to_string(i) + ".png");
+    ReleaseAfter(s, 100, BUTTON_LEFT);
+    MoveAfter(s, 150, 200, 200);
+    for (int i = 0; i < BLINK_SHOTS; i++) ShotAfter(s, 8, "stage4_" + std::to_string(i) + ".png");
     PressAndRelease(s, 128, 128);
     PressAndRelease(s, 270, 35);
     Drag(s, 20, 20, 39, 39);
-    Event(s, 150, "move 128 128");
+    MoveAfter(s, 150, 128, 128);
     TakeShot(s, "stage4_other.png"); // slot 0's centre stage
-    Event(s, 50, "press left");
-    Event(s, 60, "release left");
+    PressAfter(s, 50, BUTTON_LEFT);
+    ReleaseAfter(s, 60, BUTTON_LEFT);
     SaveAndQuit(s);
     EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 7, {20, 20, 20, 20, 0, 0});
 
     Shot stage2 = LoadedShot(dir, "stage2.png");
     EXPECT_TRUE(ShowsReadout(stage2, 150, 50));
-    EXPECT_TRUE(CountColour(stage2, 10, 200, 256, 210, RED) > 0); // the hint below, the pointer being high
-    EXPECT_TRUE(CountColour(stage2, 260, 100, 320, 110, YELLOW) > 0);
+    EXPECT_GT(CountColour(stage2, 10, 200, 256, 210, RED), 0); // the hint below, the pointer being high
+    EXPECT_GT(CountColour(stage2, 260, 100, 320, 110, YELLOW), 0);
 
     int outlined = 0;
     for (int i = 0; i < BLINK_SHOTS; i++) {
-        char file[24];
-        snprintf(file, sizeof file, "stage3_%d.png", i);
+        std::string file = "stage3_" + std::to_string(i) + ".png";
         Shot shot = LoadedShot(dir, file);
         SCOPED_TRACE(file);
         EXPECT_TRUE(ShowsReadout(shot, 39, 39));
-        EXPECT_TRUE(CountColour(shot, 10, 200, 256, 210, RED) > 0);
+        EXPECT_GT(CountColour(shot, 10, 200, 256, 210, RED), 0);
         int top = CountColour(shot, 20, 20, 40, 21, RED), left = CountColour(shot, 20, 20, 21, 40, RED);
-        EXPECT_TRUE(top == 0 || top == 20);
+        EXPECT_TRUE(top == 0 || top == 20) << "the outline's top has " << top << " pixels";
         EXPECT_EQ(top, left);
-        EXPECT_TRUE(shot.At(39, 39) != RED); // both sides there end on the end point, which lines leave out
+        EXPECT_NE(shot.At(39, 39), RED); // both sides there end on the end point, which lines leave out
         if (top) outlined++;
     }
-    EXPECT_TRUE(outlined > 0 && outlined < BLINK_SHOTS) << "stage 3 blinks";
+    EXPECT_TRUE(outlined > 0 && outlined < BLINK_SHOTS) << "stage 3 blinks: " << outlined << " of " << BLINK_SHOTS << " shots outlined";
 
     int crossed = 0;
     for (int i = 0; i < BLINK_SHOTS; i++) {
-        char file[24];
-        snprintf(file, sizeof file, "stage4_%d.png", i);
+        std::string file = "stage4_" + std::to_string(i) + ".png";
         Shot shot = LoadedShot(dir, file);
         SCOPED_TRACE(file);
         EXPECT_TRUE(ShowsReadout(shot, 72, 72));
         EXPECT_EQ(CountColour(shot, 128, 128, 148, 148, CYAN), BLOCK_SIZE * BLOCK_SIZE - CORE_SIZE * CORE_SIZE);
         EXPECT_EQ(CountColour(shot, 128, 128, 148, 148, GREEN), 0);
         EXPECT_EQ(CountColour(shot, 0, 0, 128, 20, BLACK), 128 * 20); // cleared
-        EXPECT_TRUE(CountColour(shot, 10, 20, 256, 30, RED) > 0);           // the hint above, the pointer being low
-        for (int line = 0; line < 3; line++) EXPECT_TRUE(CountColour(shot, 10, 30 + 10 * line, 256, 40 + 10 * line, YELLOW) > 0);
+        EXPECT_GT(CountColour(shot, 10, 20, 256, 30, RED), 0);           // the hint above, the pointer being low
+        for (int line = 0; line < 3; line++) EXPECT_GT(CountColour(shot, 10, 30 + 10 * line, 256, 40 + 10 * line, YELLOW), 0);
         int cross = CountColour(shot, 190, 190, 210, 210, YELLOW);
-        EXPECT_TRUE(cross == 0 || cross == 8);
-        EXPECT_TRUE(shot.At(200, 200) != YELLOW);
+        EXPECT_TRUE(cross == 0 || cross == 8) << "the cross has " << cross << " pixels";
+        EXPECT_NE(shot.At(200, 200), YELLOW);
         if (cross) crossed++;
     }
-    EXPECT_TRUE(crossed > 0 && crossed < BLINK_SHOTS) << "stage 4 blinks";
+    EXPECT_TRUE(crossed > 0 && crossed < BLINK_SHOTS) << "stage 4 blinks: " << crossed << " of " << BLINK_SHOTS << " shots crossed";
 
     Shot other = LoadedShot(dir, "stage4_other.png"); // stage 4 of another slot
-    EXPECT_TRUE(CountColour(other, 10, 20, 256, 30, RED) > 0);
+    EXPECT_GT(CountColour(other, 10, 20, 256, 30, RED), 0);
     EXPECT_EQ(CountColour(other, 0, 30, 256, 60, YELLOW), 0);
 }
 
@@ -407,7 +402,7 @@ TEST_P(WaysOut, LeaveOnlyBeforeTheDrag) {
     Script s;
     OpenSprites(s);
     c.act(s);
-    Event(s, 300, "shot after.png");
+    ShotAfter(s, 300, "after.png");
     SaveKeepingTheNameAndQuit(s);
     EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     CheckSavedSprite(dir, 0, c.expected);
@@ -425,15 +420,18 @@ INSTANTIATE_TEST_SUITE_P(ExitAndTheRightButton, WaysOut, testing::Values(
      [](Script& s) {
          PressAndRelease(s, 270, 35);
          Press(s, 10, 10);
-         Event(s, 100, "move 300 235");
-         Event(s, 100, "press right");
-         Event(s, 100, "release right");
-         Event(s, 100, "release left");
+         MoveAfter(s, 100, 300, 235);
+         PressAfter(s, 100, BUTTON_RIGHT);
+         ReleaseAfter(s, 100, BUTTON_RIGHT);
+         ReleaseAfter(s, 100, BUTTON_LEFT);
          RightClick(s);
          PressAndRelease(s, 130, 140);
          RightClick(s); // the next run's stage 1
      },
-     {10, 10, 246, 226, 2, 12}}));
+     {10, 10, 246, 226, 2, 12}},
+    Leaving{"EXIT's top left corner in stage 1", [](Script& s) { PressAndRelease(s, 260, 230); }, {60, 60, 30, 20, 5, 5}},
+    Leaving{"EXIT's top right corner in stage 2", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 319, 230); },
+     {60, 60, 30, 20, 5, 5}}));
 
 // Escape ends the program from every stage; only stage 1 waits for the left button first.
 struct EscapeCase {
@@ -454,24 +452,24 @@ TEST_P(Escape, EndsTheProgramFromEveryStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, Escape, testing::Values(
-    EscapeCase{"stage 1", [](Script& s) { Event(s, 100, "keydown 1"); }, 0},
-    EscapeCase{"stage 1, left held", [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); }, 3},
+    EscapeCase{"stage 1", [](Script& s) { QuitAfter(s, 100); }, 0},
+    EscapeCase{"stage 1, left held", [](Script& s) { Press(s, 100, 100); QuitAfter(s, 100); }, 3},
     EscapeCase{"stage 1, left released later",
-     [](Script& s) { Press(s, 100, 100); Event(s, 100, "keydown 1"); Event(s, 2000, "release left"); }, 0},
-    EscapeCase{"stage 2", [](Script& s) { PressAndRelease(s, 270, 35); Event(s, 100, "keydown 1"); }, 0},
-    EscapeCase{"stage 3, left held", [](Script& s) { PressAndRelease(s, 270, 35); Press(s, 10, 10); Event(s, 100, "keydown 1"); }, 0},
-    EscapeCase{"stage 4", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 10, 10); Event(s, 100, "keydown 1"); }, 0}));
+     [](Script& s) { Press(s, 100, 100); QuitAfter(s, 100); ReleaseAfter(s, 2000, BUTTON_LEFT); }, 0},
+    EscapeCase{"stage 2", [](Script& s) { PressAndRelease(s, 270, 35); QuitAfter(s, 100); }, 0},
+    EscapeCase{"stage 3, left held", [](Script& s) { PressAndRelease(s, 270, 35); Press(s, 10, 10); QuitAfter(s, 100); }, 0},
+    EscapeCase{"stage 4", [](Script& s) { PressAndRelease(s, 270, 35); PressAndRelease(s, 10, 10); QuitAfter(s, 100); }, 0}));
 
 // Sprite 19 of the fixture holds the extremes of 32-bit values; drawing it must wrap, not fault.
 TEST(SpriteScreen, ExtremeRectanglesAreDrawnWithoutFault) {
     std::string dir = SpriteDir("extremes");
     Script s;
     OpenSprites(s);
-    Event(s, 100, "move 270 225");
+    MoveAfter(s, 100, 270, 225);
     TakeShot(s, "slot19.png");
     s.Wait(200);
     Quit(s);
     EXPECT_EQ(RunReplay(dir, s.text).status, 0);
     Shot shot = LoadedShot(dir, "slot19.png");
-    EXPECT_TRUE(CountColour(shot, 260, 220, 320, 230, YELLOW) > 0);
+    EXPECT_GT(CountColour(shot, 260, 220, 320, 230, YELLOW), 0);
 }

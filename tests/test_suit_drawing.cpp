@@ -57,15 +57,15 @@ static PixelSet ReferencePixels(int sprite, int x, int y, int angle) {
 
 static void SetUpScreen(void) {
     if (ScreenReady) return;
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     ScreenReady = true;
-    StartEditorInProcess();
 
     std::vector<uint32_t> markers;
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) markers.push_back(MarkerTextureColour(sprite));
     std::string path = MakeTestDir("suit_drawing_markers") + "/markers.bmp";
     WriteBmp24(path, SPRITE_COUNT, 1, markers);
     int texture = GfxLoadImage(path.c_str(), 0);
-    EXPECT_TRUE(texture != -1);
+    EXPECT_NE(texture, -1);
     for (int sprite = 0; sprite < SPRITE_COUNT; sprite++) {
         int32_t* rect = DefinitionTable[SECTION_SPRITES][sprite];
         rect[RECT_X] = sprite;
@@ -80,7 +80,7 @@ static void SetUpScreen(void) {
         ClearBackScreen();
         GfxBlitRotated(10, 20, 0, 0, 1.0, 0.0, ImageTable[sprite], 1, 0);
         MarkerColour[sprite] = BackScreen()[20 * SCREEN_WIDTH + 10];
-        EXPECT_TRUE(MarkerColour[sprite] != 0);
+        EXPECT_NE(MarkerColour[sprite], 0);
         EXPECT_EQ(PixelsOf(BackScreen(), MarkerColour[sprite]).size(), (size_t)1);
     }
     ClearBackScreen();
@@ -125,14 +125,14 @@ static void CheckDrawing(const std::vector<uint32_t>& screen, const std::vector<
         for (const Placement& placement : visible)
             if (placement.sprite == sprite) {
                 expected = ReferencePixels(sprite, placement.x, placement.y, placement.angle);
-                EXPECT_TRUE(!expected.empty());
+                EXPECT_FALSE(expected.empty());
             }
         PixelSet drawn = PixelsOf(screen, MarkerColour[sprite]);
-        EXPECT_TRUE(drawn == expected) << "sprite " << sprite << " drawn "
+        EXPECT_EQ(drawn, expected) << "sprite " << sprite << " drawn "
                                        << (drawn.empty() ? "nowhere" : "at (" + std::to_string(drawn.begin()->first) + ", " +
                                                                            std::to_string(drawn.begin()->second) + ")");
     }
-    EXPECT_TRUE(PixelsOf(screen, Yellow) == CrossPixels(crossX, crossY));
+    EXPECT_EQ(PixelsOf(screen, Yellow), CrossPixels(crossX, crossY));
 }
 
 static std::vector<uint32_t> DrawAlone(int x, int y, int pose, int mount) {
@@ -153,7 +153,7 @@ using WorkedExample = testing::TestWithParam<PoseDrawing>;
 
 TEST_P(WorkedExample, PlacesEachSpriteOnItsJoint) {
     const PoseDrawing& c = GetParam();
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     CheckDrawing(DrawAlone(100, 100, c.pose, 0), c.visible, c.crossX, c.crossY);
 }
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Poses, WorkedExample, testing::Values(
     PoseDrawing{10, {{19, 100, 70, 0}}, 117, 69}));
 
 TEST(SuitDrawing, OnlyPoseZeroRecordsTheJoints) {
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     for (int pose = 1; pose < POSE_COUNT; pose++) {
         SCOPED_TRACE(testing::Message() << "pose " << pose);
@@ -201,7 +201,7 @@ using ArmOffsets = testing::TestWithParam<ArmBones>;
 
 TEST_P(ArmOffsets, AreQuantisedEvenUnturned) {
     const ArmBones& c = GetParam();
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     SetBones(c.bones);
     SetMount(0, 0, 0, 0);
     CheckDrawing(DrawAlone(150, 120, 0, 0), c.visible, c.crossX, c.crossY);
@@ -232,7 +232,7 @@ using WeaponGroup = testing::TestWithParam<GunCase>;
 TEST_P(WeaponGroup, DrawsTheMountsGun) {
     enum { FIRST_GUN_SLOT = 10, LAST_GUN_SLOT = 15, WEAPON_X = 115, WEAPON_Y = 71 };
     const GunCase& c = GetParam();
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     SetMount(0, 12, -2, c.gun);
     std::vector<uint32_t> screen = DrawAlone(100, 100, c.pose, 0);
@@ -242,7 +242,7 @@ TEST_P(WeaponGroup, DrawsTheMountsGun) {
     if (c.sprite == NOTHING)
         EXPECT_EQ(screen[WEAPON_Y * SCREEN_WIDTH + WEAPON_X], 0u);
     else
-        EXPECT_TRUE(PixelsOf(screen, MarkerColour[c.sprite]) == ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
+        EXPECT_EQ(PixelsOf(screen, MarkerColour[c.sprite]), ReferencePixels(c.sprite, WEAPON_X, WEAPON_Y, 0));
 }
 
 // Slots 16-19 are drawn in some poses for other parts, so these use guns 0-5.
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(GunNumbers, WeaponGroup, testing::Values(
     GunCase{0, INT32_MIN, NOTHING}, GunCase{0, INT32_MAX, NOTHING}));
 
 TEST(SuitDrawing, TwoMountsInOnePassDrawTheirOwnGuns) {
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     SetMount(1, 0, 5, 3);
     // Neither the type nor the hidden flag changes the drawing.
@@ -266,12 +266,12 @@ TEST(SuitDrawing, TwoMountsInOnePassDrawTheirOwnGuns) {
     EXPECT_EQ(DrawSuit(100, 100, 0, 0), 0);
     EXPECT_EQ(DrawSuit(200, 100, 0, 1), 0);
     std::vector<uint32_t> screen = BackScreen();
-    EXPECT_TRUE(PixelsOf(screen, MarkerColour[10]) == ReferencePixels(10, 115, 71, 0));
-    EXPECT_TRUE(PixelsOf(screen, MarkerColour[13]) == ReferencePixels(13, 215, 71, 0));
+    EXPECT_EQ(PixelsOf(screen, MarkerColour[10]), ReferencePixels(10, 115, 71, 0));
+    EXPECT_EQ(PixelsOf(screen, MarkerColour[13]), ReferencePixels(13, 215, 71, 0));
     PixelSet crosses = CrossPixels(117, 69);
     PixelSet second = CrossPixels(205, 76);
     crosses.insert(second.begin(), second.end());
-    EXPECT_TRUE(PixelsOf(screen, Yellow) == crosses);
+    EXPECT_EQ(PixelsOf(screen, Yellow), crosses);
 }
 
 struct PoseAndMount {
@@ -283,11 +283,11 @@ static void PrintTo(const PoseAndMount& c, std::ostream* out) { *out << "pose " 
 using OutOfRange = testing::TestWithParam<PoseAndMount>;
 
 TEST_P(OutOfRange, PoseOrMountDrawsNothing) {
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     UseWorkedExample();
     LastPoseJoints[0][0] = -7;
     std::vector<uint32_t> screen = DrawAlone(100, 100, GetParam().pose, GetParam().mount);
-    EXPECT_TRUE(PixelsOf(screen, 0).size() == screen.size());
+    EXPECT_EQ(PixelsOf(screen, 0).size(), screen.size());
     EXPECT_EQ(LastPoseJoints[0][0], -7);
 }
 
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Values, OutOfRange, testing::Values(
     PoseAndMount{0, -1}, PoseAndMount{0, MOUNT_COUNT}, PoseAndMount{0, INT32_MIN}, PoseAndMount{0, INT32_MAX}));
 
 TEST(SuitDrawing, ExtremeValuesAreDrawnWithoutFault) {
-    SetUpScreen();
+    ASSERT_NO_FATAL_FAILURE(SetUpScreen());
     const int32_t extremes[] = {INT32_MIN, INT32_MAX, INT32_MAX - 1, INT32_MIN + 1};
     for (int32_t value : extremes) {
         for (int entry = 0; entry < ENTRY_COUNT; entry++)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "case_table.h"
+#include "definition_layout.h"
 #include "editor.h"
 #include "in_process.h"
 #include "platform.h"
@@ -41,32 +42,14 @@ struct Definition {
     int32_t sprites[SPRITE_COUNT][VALUE_COUNT] = {};
 };
 
-// The file SAVE writes for a definition whose other values are all 0.
-static std::string WrittenFile(const Definition& d) {
-    std::vector<std::string> lines = {
-        "【性能設定】,,,,,", "アームドスーツ名," + d.suitName + ",,,,",
-        "使用テクスチャ名," + d.textureName + ",,,,", "重さ,0,着地時のタイムラグ,,,", "速度,0,,,,",
-        "最高速度,0,ダッシュ時の速度", "最低速度,0,歩き時の速度", "出力,0,ダッシュ加速度", "",
-        "【パーツ設定】,,,,,", "ベース座標,0,0,,,", "左腕パーツ座標,0,0,,,", "左脚座標,0,0,,,",
-        "胴座標,0,0,,,", "ブースター座標,0,0,,,", "右脚座標,0,0,,,", "右腕パーツ座標,0,0,,,",
-        "右肩パーツ座標,0,0,,,", "", "【武器設定】,Ｘ,Ｙ,武器番号,スプライト,隠しフラグ",
-        "武器設定１,0,0,0,0,0", "武器設定２,0,0,0,0,0", "武器設定３,0,0,0,0,0", "武器設定４,0,0,0,0,0",
-        "武器設定５,0,0,0,0,0", "", "【スプライト】"};
-    for (int i = 0; i < SPRITE_COUNT; i++) {
-        std::string line = SpriteKeys[i];
-        for (int32_t value : d.sprites[i]) line += "," + std::to_string(value);
-        lines.push_back(line + ",");
-    }
-    for (const char* line :
-         {"", "【その他】", "オプションビット,0,", "ターンピック,0,", "シールドタイプ,0,", "オートエイミング,0,",
-          "パンチタイプ,0,", "", "【ボーン設定】", "ボーンベース,0,0,", "ボーン左腕,0,0,", "ボーン左脚,0,0,",
-          "ボーン胴体,0,0,", "ボーンブースター,0,0,", "ボーン右脚,0,0,", "ボーン武器,0,0,", "ボーン右腕,0,0,",
-          "ボーン右肩,0,0,", "", "【設定終了】"})
-        lines.push_back(line);
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
+// The lines SAVE writes for a definition whose other values are all 0.
+static std::vector<std::string> WrittenLines(const Definition& d) {
+    DefinitionValues table = {};
+    memcpy(table[SECTION_SPRITES], d.sprites, sizeof d.sprites);
+    return LayoutLines(d.suitName, d.textureName, table);
 }
+
+static std::string WrittenFile(const Definition& d) { return JoinLines(WrittenLines(d)); }
 
 static std::string WithLfEnds(std::string text) {
     size_t at;
@@ -97,8 +80,6 @@ static void ShootTheSheet(Script& script) {
     script.At(100, "shot sheet.png");
     LeaveWithRightButton(script);
 }
-
-// ---- the headless backend in this process --------------------------------------
 
 // ---- screenshots ----------------------------------------------------------------
 
@@ -230,8 +211,8 @@ TEST(TextureAndLineEditor, LoadLaysASecondDefinitionOverTheFirst) {
     laid.textureName = "b.bmp";
     int32_t sprite1[VALUE_COUNT] = {10, 20, 30, 40, 1, 2};
     memcpy(laid.sprites[1], sprite1, sizeof sprite1);
-    EXPECT_TRUE(ReadFile(dir + "/second.csv") == WrittenFile(laid));
-    EXPECT_TRUE(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(first));
+    EXPECT_TRUE(HasLines(ReadFile(dir + "/second.csv"), WrittenLines(laid)));
+    EXPECT_TRUE(HasLines(ReadFile(dir + "/DEFAULT.csv"), WrittenLines(first)));
 }
 
 // Escape's byte keeps the name: the missing DEFAULT.csv is read again, not other.csv.
@@ -255,8 +236,8 @@ TEST(TextureAndLineEditor, LoadCancelledReadsTheCurrentNameAgain) {
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
     EXPECT_TRUE(ShowsFailure(LoadedShot(dir, "failure.png"), DefinitionMissing, RED));
     EXPECT_TRUE(ShowsText(LoadedShot(dir, "menu.png"), YELLOW, 0, 230, "DEFAULT.csv", 0, 231, 200, 240)); // see above
-    EXPECT_TRUE(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(Definition()));
-    EXPECT_TRUE(ReadFile(dir + "/other.csv") == other);
+    EXPECT_TRUE(HasLines(ReadFile(dir + "/DEFAULT.csv"), WrittenLines(Definition())));
+    EXPECT_EQ(ReadFile(dir + "/other.csv"), other);
 }
 
 // The new texture fails: its message shows, the sheet has no texture to draw, and
@@ -294,8 +275,8 @@ TEST(TextureAndLineEditor, SaveCancelledWritesTheCurrentNameAndTypedWritesTheNew
     EndLine(script, BYTE_ESCAPE);
     SaveAsAndQuit(script, "typed.csv");
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
-    EXPECT_TRUE(ReadFile(dir + "/DEFAULT.csv") == WrittenFile(d));
-    EXPECT_TRUE(ReadFile(dir + "/typed.csv") == WrittenFile(d));
+    EXPECT_TRUE(HasLines(ReadFile(dir + "/DEFAULT.csv"), WrittenLines(d)));
+    EXPECT_TRUE(HasLines(ReadFile(dir + "/typed.csv"), WrittenLines(d)));
     EXPECT_FALSE(FileExists(dir + "/DEFAULT.csvzz"));
 }
 
@@ -321,7 +302,7 @@ TEST_P(LineEditorRules, WriteTheEditedName) {
     script.Wait(600);
     Quit(script);
     EXPECT_EQ(RunReplay(dir, script.text).status, 0);
-    EXPECT_TRUE(ReadFile(dir + "/" + editing.written) == WrittenFile(Definition()));
+    EXPECT_TRUE(HasLines(ReadFile(dir + "/" + editing.written), WrittenLines(Definition())));
     if (editing.notWritten) {
         EXPECT_FALSE(FileExists(dir + "/" + editing.notWritten));
     }
@@ -456,7 +437,7 @@ TEST(TextureAndLineEditor, LineEditorShowsAgainAfterADisplaySwitch) {
     for (int x = EDIT_X + CHAR_ADVANCE * 16; x < SCREEN_WIDTH; x++)
         for (int y = SAVE_EDIT_Y; y < SAVE_EDIT_Y + 10; y++) boxed = boxed && window.At(x, y) == NEAR_BLACK;
     EXPECT_TRUE(boxed);
-    EXPECT_TRUE(ReadFile(dir + "/DEFAULT.csvabcd") == WrittenFile(Definition()));
+    EXPECT_TRUE(HasLines(ReadFile(dir + "/DEFAULT.csvabcd"), WrittenLines(Definition())));
 }
 
 // Only reachable in-process: the editor called with the run flag already cleared.
@@ -464,14 +445,14 @@ TEST(TextureAndLineEditor, LineEditorWithTheRunFlagAlreadyCleared) {
     Script queued;
     queued.time = 0;
     queued.At(0, "text queued");
-    StartHeadless(queued);
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(queued));
     strcpy(LineBuffer, "keep");
     GfxSelectTarget(GFX_VISIBLE_SCREEN);
     uint64_t version = RendererVisibleVersion();
     RunFlag = 0;
     EXPECT_EQ(EditLine(EDIT_X, SAVE_EDIT_Y, EDIT_LIMIT), 0);
     EXPECT_EQ(RendererVisibleVersion(), version);
-    EXPECT_TRUE(strcmp(LineBuffer, "keep") == 0);
+    EXPECT_STREQ(LineBuffer, "keep");
     EXPECT_EQ(InputNextChar(0), 0);
     GfxRect(0, 0, 10, 10, ImageTable[COLOUR_WHITE], 1); // lands on the back screen
     EXPECT_EQ(RendererVisibleVersion(), version);
@@ -480,9 +461,15 @@ TEST(TextureAndLineEditor, LineEditorWithTheRunFlagAlreadyCleared) {
 
 // ---- sprite cuts, in-process ----------------------------------------------------
 
+// Every rectangle and mount starts at 0.
+class SpriteCuts : public testing::Test {
+protected:
+    void SetUp() override { memset(DefinitionTable, 0, sizeof DefinitionTable); }
+};
+
 static std::string TexturePath(const std::string& dir, const char* name) {
     std::string path = dir + "/" + name;
-    EXPECT_TRUE(path.size() < NAME_SIZE);
+    EXPECT_LT(path.size(), NAME_SIZE);
     return path;
 }
 
@@ -502,7 +489,7 @@ static bool DrawsPart(int image, uint32_t shade, int x, int y, int width, int he
     return true;
 }
 
-TEST(TextureAndLineEditor, SpritesAreCutAsTheirRectanglesSayEdgesIncluded) {
+TEST_F(SpriteCuts, SpritesAreCutAsTheirRectanglesSayEdgesIncluded) {
     struct Case {
         int32_t x, y, width, height;
         int shownWidth, shownHeight; // 0: draws nothing
@@ -525,8 +512,7 @@ TEST(TextureAndLineEditor, SpritesAreCutAsTheirRectanglesSayEdgesIncluded) {
     const int caseCount = sizeof cases / sizeof cases[0];
     std::string dir = MakeTestDir("cuts");
     WriteTexture(dir + "/cuts.bmp", 0x80);
-    StartHeadless(Script());
-    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(Script()));
     for (int i = 0; i < caseCount; i++) SetSprite(i, cases[i].x, cases[i].y, cases[i].width, cases[i].height);
     strcpy(TextureName, TexturePath(dir, "cuts.bmp").c_str());
     EXPECT_EQ(LoadTextureAndSprites(), 0);
@@ -545,15 +531,14 @@ TEST(TextureAndLineEditor, SpritesAreCutAsTheirRectanglesSayEdgesIncluded) {
 }
 
 // A failed load changes nothing but TextureImage: the old sprites go on drawing.
-TEST(TextureAndLineEditor, AFailedLoadKeepsTheOldSprites) {
+TEST_F(SpriteCuts, AFailedLoadKeepsTheOldSprites) {
     std::string dir = MakeTestDir("keeps_old_sprites");
     WriteTexture(dir + "/old.bmp", 0x40);
     Script key;
     key.time = 0;
     key.Wait(100);
     TapKey(key, KEY_SPACE);
-    StartHeadless(key);
-    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(key));
     SetSprite(0, 2, 3, 8, 9);
     strcpy(TextureName, TexturePath(dir, "old.bmp").c_str());
     EXPECT_EQ(LoadTextureAndSprites(), 0);
@@ -563,20 +548,20 @@ TEST(TextureAndLineEditor, AFailedLoadKeepsTheOldSprites) {
     SetSprite(0, 20, 20, 4, 4);
     EXPECT_EQ(LoadTextureAndSprites(), -1);
     EXPECT_EQ(TextureImage, -1);
-    EXPECT_TRUE(memcmp(before, ImageTable, sizeof before) == 0);
-    EXPECT_TRUE(SysTimeMs() >= 100); // the failure waited for the key
+    EXPECT_EQ(std::vector<int32_t>(std::begin(before), std::end(before)),
+              std::vector<int32_t>(ImageTable, ImageTable + SPRITE_COUNT));
+    EXPECT_GE(SysTimeMs(), 100u); // the failure waited for the key
     EXPECT_TRUE(DrawsPart(ImageTable[0], 0x40, 2, 3, 8, 9));
 }
 
 // Alt+Enter frees every image and cuts all twenty again, from the rectangles as they stand.
-TEST(TextureAndLineEditor, AltEnterCutsTheSpritesAgain) {
+TEST_F(SpriteCuts, AltEnterCutsTheSpritesAgain) {
     std::string dir = MakeTestDir("alt_enter_cuts");
     WriteTexture(dir + "/suit.bmp", 0xC0);
     Script altEnter;
     altEnter.time = 0;
     AltEnter(altEnter, KEY_LEFT_ALT, 10);
-    StartHeadless(altEnter);
-    memset(DefinitionTable, 0, sizeof DefinitionTable);
+    ASSERT_NO_FATAL_FAILURE(StartHeadless(altEnter));
     SetSprite(0, 1, 1, 5, 5);
     strcpy(TextureName, TexturePath(dir, "suit.bmp").c_str());
     EXPECT_EQ(LoadTextureAndSprites(), 0);
@@ -589,7 +574,7 @@ TEST(TextureAndLineEditor, AltEnterCutsTheSpritesAgain) {
     EXPECT_EQ(WindowedFlag, 1 - windowed);
     EXPECT_TRUE(DrawsPart(oldTexture, 0xC0, 0, 0, 0, 0));
     EXPECT_TRUE(DrawsPart(before[0], 0xC0, 0, 0, 0, 0));
-    for (int i = 0; i < SPRITE_COUNT; i++) EXPECT_TRUE(ImageTable[i] != before[i]);
+    for (int i = 0; i < SPRITE_COUNT; i++) EXPECT_NE(ImageTable[i], before[i]) << "sprite " << i;
     EXPECT_TRUE(DrawsPart(ImageTable[0], 0xC0, 1, 1, 5, 5));
     EXPECT_TRUE(DrawsPart(ImageTable[1], 0xC0, 30, 20, 6, 7));
     EXPECT_TRUE(DrawsPart(TextureImage, 0xC0, 0, 0, TEXTURE_WIDTH, TEXTURE_HEIGHT));

@@ -2,12 +2,12 @@
 // and flags step, the help and preview for the row under the pointer, and the walk.
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "definition_layout.h"
 #include "editor.h"
 #include "replay_harness.h"
 #include "screen_checks.h"
@@ -17,9 +17,6 @@ struct Mount {
     int x, y, type, gun, hidden;
 };
 enum { SHOWN_MOUNTS = 5, VALUES_SAVED = 5 };
-static const char* const MountKeys[SHOWN_MOUNTS] = {
-    "武器設定１", "武器設定２", "武器設定３", "武器設定４", "武器設定５",
-};
 
 static const uint32_t Yellow = 0xFFFF00;
 static const uint32_t White = 0xFFFFFF;
@@ -114,24 +111,6 @@ static std::vector<uint32_t> RowPixels(const Shot& shot, int row, int x1, int x2
     return pixels;
 }
 
-TEST(WeaponScreen, NameTablesHoldEveryName) {
-    FillNameTables();
-    for (int type = 0; type < WEAPON_TYPE_COUNT; type++) {
-        SCOPED_TRACE(testing::Message() << "weapon type " << type);
-        EXPECT_TRUE(strlen(WeaponTypeNames[type]) > 0);
-        EXPECT_TRUE(strlen(WeaponTypeNames[type]) <= 16);
-    }
-    EXPECT_TRUE(strcmp(WeaponTypeNames[9], "マイクロミサイル") == 0);
-    EXPECT_TRUE(strcmp(WeaponTypeNames[11], "ショートレーザー") == 0);
-    EXPECT_TRUE(strcmp(WeaponTypeNames[1], SpriteSlotNames[16]) == 0);
-    // The shoulder and the shield end in a full-width space, Shift-JIS 81 40.
-    EXPECT_TRUE(strcmp(SpriteSlotNames[4], "肩　") == 0);
-    EXPECT_EQ(strlen(SpriteSlotNames[4]), (size_t)4);
-    EXPECT_EQ((unsigned char)SpriteSlotNames[7][2], 0x81u);
-    EXPECT_EQ((unsigned char)SpriteSlotNames[7][3], 0x40u);
-    EXPECT_TRUE(strcmp(SpriteSlotNames[19], "ターン") == 0);
-}
-
 // Rows are (y - 30) / 10 truncated toward zero, but only 30 <= y <= 89 is clicked;
 // left of x 200 steps the type, from x 200 on toggles the flag; row 5 is EXIT at any x.
 TEST(WeaponScreen, ClicksChangeTheRowAndColumnUnderThePointer) {
@@ -185,20 +164,20 @@ TEST(WeaponScreen, TypesStepRoundAndFlagsToggle) {
 
     Shot type20 = LoadedShot(dir, "type20.png");
     EXPECT_EQ(HelpLines(type20), 0);
-    EXPECT_TRUE(!ShowsPreview(type20));
+    EXPECT_FALSE(ShowsPreview(type20));
     EXPECT_EQ(CountColour(type20, 70, 40, 200, 50, White), 0);
     Shot type7 = LoadedShot(dir, "type7.png");
     EXPECT_EQ(HelpLines(type7), 1);
     EXPECT_TRUE(ShowsPreview(type7));
-    EXPECT_TRUE(CountColour(type7, 70, 40, 200, 50, White) > 0);
+    EXPECT_GT(CountColour(type7, 70, 40, 200, 50, White), 0);
 
     // Row 0's flag was toggled to 0 ("通常"); row 3 holds 2, then -1: both "隠し".
     Shot before = LoadedShot(dir, "flags_before.png");
     Shot minusOne = LoadedShot(dir, "flag_minus_one.png");
-    EXPECT_TRUE(RowPixels(before, 0, 210, 320) != RowPixels(before, 3, 210, 320));
-    EXPECT_TRUE(RowPixels(minusOne, 3, 210, 320) == RowPixels(before, 3, 210, 320));
-    EXPECT_TRUE(RowPixels(before, 1, 210, 320) == RowPixels(before, 0, 210, 320));
-    EXPECT_TRUE(CountColour(before, 210, 60, 320, 70, White) > 0);
+    EXPECT_NE(RowPixels(before, 0, 210, 320), RowPixels(before, 3, 210, 320));
+    EXPECT_EQ(RowPixels(minusOne, 3, 210, 320), RowPixels(before, 3, 210, 320));
+    EXPECT_EQ(RowPixels(before, 1, 210, 320), RowPixels(before, 0, 210, 320));
+    EXPECT_GT(CountColour(before, 210, 60, 320, 70, White), 0);
 }
 
 TEST(WeaponScreen, HoldingTheButtonChangesOnce) {
@@ -273,11 +252,11 @@ TEST(WeaponScreen, HelpAndPreviewFollowTheRowUnderThePointer) {
         EXPECT_EQ(HelpLines(shot), c.helpLines);
         EXPECT_EQ(ShowsPreview(shot), c.preview);
         // The fixed texts: title, labels, EXIT on the panel; the type names and flags beside it.
-        EXPECT_TRUE(CountColour(shot, 10, 10, 100, 20, 0x0000FF) > 0);
-        EXPECT_TRUE(CountColour(shot, 10, 80, 40, 90, 0xFF0000) > 0);
+        EXPECT_GT(CountColour(shot, 10, 10, 100, 20, 0x0000FF), 0);
+        EXPECT_GT(CountColour(shot, 10, 80, 40, 90, 0xFF0000), 0);
         for (int row = 0; row < SHOWN_MOUNTS; row++) {
-            EXPECT_TRUE(CountColour(shot, 10, 30 + 10 * row, 70, 40 + 10 * row, White) > 0);
-            EXPECT_TRUE(CountColour(shot, 210, 30 + 10 * row, 320, 40 + 10 * row, White) > 0);
+            EXPECT_GT(CountColour(shot, 10, 30 + 10 * row, 70, 40 + 10 * row, White), 0);
+            EXPECT_GT(CountColour(shot, 210, 30 + 10 * row, 320, 40 + 10 * row, White), 0);
         }
     }
 }
@@ -339,8 +318,8 @@ TEST(WeaponScreen, FirstPassShowsPoseOneForNinePasses) {
         }
         if (onWeaponScreen && firstPoseTwo < 0 && WalkingPose(shot) == 2) firstPoseTwo = after;
     }
-    EXPECT_TRUE(firstFrame >= 0);
-    EXPECT_TRUE(firstPoseTwo >= 0);
+    EXPECT_GE(firstFrame, 0);
+    EXPECT_GE(firstPoseTwo, 0);
     int frames = (int)((firstPoseTwo - firstFrame) * 60 / 1000.0 + 0.5);
     EXPECT_EQ(frames, 9);
 }

@@ -2,12 +2,21 @@
 # Alt+Enter switches the display once however long it is held: a press as
 # short as xdotool's gives a window, and held for a second it gives full
 # screen back and stays there, its size never changing again during the hold.
+# The right Alt switches as the left one does.
 # Usage: window_alt_enter.sh <as-editor> <project source folder>
 
 source "$(dirname "$0")/support/window_session.sh"
 
 in_window() { read -r width height x y < <(window_geometry) && [ "$width" -lt "$screen_width" ]; }
 in_full_screen() { read -r width height x y < <(window_geometry) && [ "$width" -eq "$screen_width" ]; }
+# xdotool presses the left Alt with the right one; the left is let go a pass before Enter.
+right_alt_enter() {
+    xdotool keydown Alt_R
+    xdotool keyup Alt_L
+    sleep 0.1
+    xdotool key Return
+    xdotool keyup Alt_R
+}
 
 start_editor
 in_full_screen || fail "the editor did not start in full screen"
@@ -33,8 +42,13 @@ for size in "${sizes[@]}"; do
 done
 screenshot window_alt_enter_held
 
+right_alt_enter
+wait_for in_window || fail "right Alt+Enter gave no window"
+right_alt_enter
+wait_for in_full_screen || fail "right Alt+Enter gave no full screen back"
+
 xdotool keydown Escape
 sleep 0.1
 xdotool keyup Escape
 expect_exit_zero "after Escape"
-echo "passed: a short Alt+Enter and one held for a second each switched once"
+echo "passed: a short Alt+Enter and one held for a second each switched once, and so did right Alt+Enter"

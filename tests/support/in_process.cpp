@@ -21,7 +21,7 @@ void WriteTexture(const std::string& path, uint32_t shade) {
 void StartHeadless(const Script& script) {
     std::string error;
     EXPECT_TRUE(ReplayLoadScript(script.text, &error)) << error;
-    StartEditorInProcess();
+    ASSERT_NO_FATAL_FAILURE(StartEditorInProcess());
     MakeColours(); // for the screen format now, which a case before may have switched
     GfxSelectTarget(GFX_BACK_SCREEN);
     RunFlag = 1;

@@ -169,13 +169,6 @@ std::string DefinitionDir(const std::string& name, const std::string& definition
     return dir;
 }
 
-const char* const SpriteKeys[] = {
-    "スプライト腕１", "スプライト胴１", "スプライト左脚", "スプライト右脚", "スプライト盾１",
-    "スプライト銃Ｘ", "スプライト背中", "スプライト盾２", "スプライト飛脚１", "スプライト飛脚２",
-    "スプライト銃１", "スプライト銃２", "スプライト銃３", "スプライト銃４", "スプライト銃５",
-    "スプライト銃６", "スプライトパンチ", "スプライト胴傾１", "スプライト胴傾２", "スプライトターン",
-};
-
 size_t SavedValuesAt(const std::string& file, const std::string& key) {
     std::string start = "\r\n" + key + ",";
     size_t at = file.find(start);

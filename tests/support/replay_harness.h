@@ -48,8 +48,6 @@ void WriteBlankTexture(const std::string& dir);
 // A new test folder with definition as its DEFAULT.csv and a blank DEFAULT.bmp.
 std::string DefinitionDir(const std::string& name, const std::string& definition = EmptyDefinition);
 
-// The sprite keys of a definition file, by slot 0-19.
-extern const char* const SpriteKeys[];
 // Where the values of the line "key,..." of a saved file (its lines end in CR LF) start; npos without it.
 size_t SavedValuesAt(const std::string& file, const std::string& key);
 // The first value of that line; "(none)" without the line.

@@ -47,6 +47,7 @@ bool ShowsMenuWithoutFailure(const Shot& shot) { return ShowsMenuTitle(shot) && 
 
 bool ShowsText(const Shot& shot, uint32_t colour, int x, int y, const char* text, int x1, int y1, int x2, int y2) {
     StartHeadless(Script());
+    if (testing::Test::HasFatalFailure()) return false;
     GfxClearTarget();
     GfxPrintAt(x, y, ImageTable[COLOUR_WHITE], "%s", text);
     const uint32_t* drawn = RendererTargetPixels(GFX_BACK_SCREEN);

@@ -5,12 +5,28 @@ enum { MENU_ITEM_X = 50, BACKSPACES = 12, BYTE_MS = 20 };
 // The middle of a text row, where a click is on that row whatever the screen.
 int RowY(int row) { return RowTop(row) + ROW_HEIGHT / 2; }
 
-void MoveTo(Script& script, int x, int y) { script.At(0, "move " + std::to_string(x) + " " + std::to_string(y)); }
+static const char* const ButtonWords[] = {"left", "right"};
+
+void MoveAfter(Script& script, int delay, int x, int y) {
+    script.At(delay, "move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void PressAfter(Script& script, int delay, MouseButton button) {
+    script.At(delay, std::string("press ") + ButtonWords[button]);
+}
+
+void ReleaseAfter(Script& script, int delay, MouseButton button) {
+    script.At(delay, std::string("release ") + ButtonWords[button]);
+}
+
+void ShotAfter(Script& script, int delay, const std::string& file) { script.At(delay, "shot " + file); }
+
+void MoveTo(Script& script, int x, int y) { MoveAfter(script, 0, x, y); }
 
 void ClickHeld(Script& script, int x, int y, int holdMs) {
     MoveTo(script, x, y);
-    script.At(100, "press left");
-    script.At(holdMs, "release left");
+    PressAfter(script, 100, BUTTON_LEFT);
+    ReleaseAfter(script, holdMs, BUTTON_LEFT);
     script.Wait(100);
 }
 
@@ -19,14 +35,14 @@ void Click(Script& script, int x, int y) { ClickHeld(script, x, y, 100); }
 void OpenMenuItem(Script& script, MenuItem item) { Click(script, MENU_ITEM_X, RowY(item)); }
 
 void LeaveWithRightButton(Script& script) {
-    script.At(0, "press right");
-    script.At(100, "release right");
+    PressAfter(script, 0, BUTTON_RIGHT);
+    ReleaseAfter(script, 100, BUTTON_RIGHT);
     script.Wait(100);
 }
 
 void ShotWithPointerAt(Script& script, int x, int y, const std::string& file) {
     MoveTo(script, x, y);
-    script.At(100, "shot " + file);
+    ShotAfter(script, 100, file);
 }
 
 void TapKey(Script& script, int code) {

@@ -28,6 +28,13 @@ enum MenuItem {
     MENU_BONES, MENU_LOAD, MENU_SAVE, MENU_END,
 };
 
+// Single events, each delay ms after the event before.
+enum MouseButton { BUTTON_LEFT, BUTTON_RIGHT };
+void MoveAfter(Script& script, int delay, int x, int y);
+void PressAfter(Script& script, int delay, MouseButton button);
+void ReleaseAfter(Script& script, int delay, MouseButton button);
+void ShotAfter(Script& script, int delay, const std::string& file);
+
 void MoveTo(Script& script, int x, int y); // the pointer, at once
 // Screens read the pointer before their frame step and the buttons after it: the press comes 100 ms after the move.
 void ClickHeld(Script& script, int x, int y, int holdMs);
