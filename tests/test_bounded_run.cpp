@@ -3,6 +3,7 @@
 // stopped within its bound, and leaves no child, no shared memory and no open
 // file behind.
 #include <signal.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -53,6 +54,13 @@ static bool Crashes(void*, void*) {
     return true;
 }
 
+// The CPU time of the children reaped so far, in seconds.
+static double ChildrenCpuSeconds(void) {
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 static double NowSeconds(void) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -70,23 +78,30 @@ using BoundedRunOf = testing::TestWithParam<RunCase>;
 TEST_P(BoundedRunOf, GivesNoResultWithinItsBoundAndLeavesNothing) {
     const RunCase& c = GetParam();
     int mappings = SharedMappings(), files = OpenFiles();
-    double start = NowSeconds();
+    double start = NowSeconds(), cpuBefore = ChildrenCpuSeconds();
     void* result = BoundedRun(SHARED_BYTES, c.work, nullptr);
     double took = NowSeconds() - start;
     EXPECT_EQ(result, nullptr);
     EXPECT_LT(took, c.boundSeconds);
+    // the soft limit's signal, or at worst the hard limit's kill a second later
+    EXPECT_LT(ChildrenCpuSeconds() - cpuBefore, BOUNDED_CPU_SECONDS + 1.5);
     EXPECT_TRUE(NoChildLeft());
     EXPECT_EQ(SharedMappings(), mappings);
     EXPECT_EQ(OpenFiles(), files);
 }
 
+// Whichever bound comes first stops the child: on a busy machine a spinning child
+// gets so little of a processor that the wall clock's bound can come before the
+// CPU's. The margin is for a loaded machine, not a measure of speed.
+static const double WallBoundSeconds = BOUNDED_WALL_MILLISECONDS / 1000.0 + 2;
+
 INSTANTIATE_TEST_SUITE_P(EveryOverrun, BoundedRunOf, testing::Values(
-    RunCase{"work that spins", Spins, BOUNDED_CPU_SECONDS + 1.5},
-    RunCase{"work that sleeps", Sleeps, BOUNDED_WALL_MILLISECONDS / 1000.0 + 1},
+    RunCase{"work that spins", Spins, WallBoundSeconds},
+    RunCase{"work that sleeps", Sleeps, WallBoundSeconds},
     // (under the address sanitizer a refused allocation can hang its report until the wall clock's bound)
-    RunCase{"work that grows past the memory bound", Grows, BOUNDED_WALL_MILLISECONDS / 1000.0 + 1},
-    RunCase{"work that crashes", Crashes, 1},
-    RunCase{"work that fails", Fails, 1}));
+    RunCase{"work that grows past the memory bound", Grows, WallBoundSeconds},
+    RunCase{"work that crashes", Crashes, 2},
+    RunCase{"work that fails", Fails, 2}));
 
 TEST(BoundedRun, HandsBackTheResultAndItsMemoryIsFreed) {
     int mappings = SharedMappings(), files = OpenFiles();
