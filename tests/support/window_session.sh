@@ -41,10 +41,12 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a display number no other server holds and writes it once it is
-# ready; a server that fails to start is started again.
+# ready; a server that fails to start is started again. -noreset: else the server
+# resets whenever its last client leaves (the size query below, a test's helper),
+# and an editor connecting meanwhile finds no display.
 start_xvfb() {
     : > "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3> "$work/display" > "$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [ -s "$work/display" ] && return 0
