@@ -14,7 +14,6 @@
 #include "replay_script.h"
 
 enum {
-    RUNNER_CLOSE_AFTER_MS = 60000,
     RUNNER_GIVE_UP_AFTER_MS = 10000,
     NO_VBLANK_PRESENT_US = 1000,
 };
@@ -50,7 +49,7 @@ bool ReplayLoadScript(const std::string& text, std::string* error) {
     std::vector<ReplayEvent> events;
     if (!ParseReplayScript(text, &events, error)) return false;
     ReplayEvent runnerClose = {};
-    runnerClose.timeUs = (events.empty() ? 0 : events.back().timeUs) + RUNNER_CLOSE_AFTER_MS * US_PER_MS;
+    runnerClose.timeUs = (events.empty() ? 0 : events.back().timeUs) + REPLAY_CLOSE_AFTER_MS * US_PER_MS;
     runnerClose.kind = EVENT_RUNNER_CLOSE;
     events.push_back(runnerClose);
     ReplayEvent giveUp = runnerClose;

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     char commandLine[] = "";
     int result = WinMain(nullptr, nullptr, commandLine, SHOW_NORMAL);
     if (ReplayClosedByRunner()) {
-        fprintf(stderr, "as-editor-replay: the runner closed the window 60 s after the last line\n");
+        fprintf(stderr, "as-editor-replay: the runner closed the window %d s after the last line\n",
+                REPLAY_CLOSE_AFTER_MS / 1000);
         return EXIT_CLOSED_BY_RUNNER;
     }
     return result & 0xFF;
